@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/base/color.hpp"
+#include "engine/base/geometry.hpp"
+
+namespace engine {
+
+class Node;
+class Texture2D;
+
+enum class BlendMode : uint8_t { ALPHA, ADDITIVE, NONE };
+
+// A textured (or, without texture, solid) quad in world coordinates (design units).
+struct QuadCommand {
+    const Texture2D* texture = nullptr;
+    Rect textureRect;      // in texture pixels, as stored (before rotation)
+    bool rotated = false;  // stored rotated 90 degrees clockwise in the texture
+    bool flipX = false, flipY = false;
+    Vec2 vertices[4];  // bottom-left, bottom-right, top-right, top-left
+    Color4B color = Color4B::WHITE;
+    BlendMode blend = BlendMode::ALPHA;
+    const Node* node = nullptr;  // who drew it, for tests and debugging
+};
+
+// Solid-coloured triangles in world coordinates, three vertices per triangle.
+struct TrianglesCommand {
+    std::vector<Vec2> vertices;
+    std::vector<Color4B> colors;  // one per vertex, or one for all
+    BlendMode blend = BlendMode::ALPHA;
+    const Node* node = nullptr;
+};
+
+// Receives what the scene graph draws, in draw order.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    virtual void drawQuad(const QuadCommand& quad) = 0;
+    virtual void drawTriangles(const TrianglesCommand& triangles) = 0;
+
+    // Clips what follows to a world rectangle intersected with the enclosing one, until the matching pop.
+    virtual void pushScissor(const Rect& worldRect) = 0;
+    virtual void popScissor() = 0;
+
+    // Stencil clipping: what is drawn between begin and end forms the mask (pixels whose alpha exceeds
+    // the threshold); what follows, until pop, is drawn only inside it (outside when inverted).
+    virtual void beginStencil() {}
+    virtual void endStencil(float /*alphaThreshold*/, bool /*inverted*/) {}
+    virtual void popStencil() {}
+
+    // Escape hatch for custom drawing that needs the renderer itself.
+    virtual void custom(const std::function<void(Renderer&)>& fn) { fn(*this); }
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "engine/scene/node.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/recording_renderer.hpp"
+#include "engine/scene/scene.hpp"
+
+using namespace engine;
+
+namespace {
+struct Drawn : Node {
+    static RefPtr<Drawn> create(const std::string& name) {
+        RefPtr<Drawn> n(new Drawn());
+        n->setName(name);
+        n->setContentSize(Size(1, 1));
+        return n;
+    }
+    void draw(Renderer& r, const VisitState&) override {
+        QuadCommand q;
+        q.node = this;
+        r.drawQuad(q);
+    }
+};
+
+std::vector<std::string> drawOrder(Node& root) {
+    RecordingRenderer r;
+    root.visit(r, VisitState{});
+    std::vector<std::string> names;
+    for (const Node* n : r.drawnNodes()) names.push_back(n->getName());
+    return names;
+}
+}  // namespace
+
+TEST(Node, DrawsNegativeZThenSelfThenOthersInInsertionOrder) {
+    auto root = Drawn::create("root");
+    root->addChild(Drawn::create("a"), 1);
+    root->addChild(Drawn::create("neg"), -1);
+    root->addChild(Drawn::create("b"), 1);
+    root->addChild(Drawn::create("zero"), 0);
+    EXPECT_EQ(drawOrder(*root), (std::vector<std::string>{"neg", "root", "zero", "a", "b"}));
+    root->getChildByName("a")->setLocalZOrder(1);  // a reorder moves it behind its equals
+    EXPECT_EQ(drawOrder(*root), (std::vector<std::string>{"neg", "root", "zero", "b", "a"}));
+}
+
+TEST(Node, TransformsRoundTripWithAnchorRotationAndScale) {
+    auto parent = Node::create();
+    parent->setPosition(100, 50);
+    parent->setScale(2);
+    auto child = Node::create();
+    child->setContentSize(Size(10, 20));
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    child->setPosition(10, 10);
+    child->setRotation(90);  // clockwise
+    parent->addChild(child);
+
+    // The anchor sits at the position; the top-centre of the child turns to the right.
+    EXPECT_TRUE(child->convertToWorldSpace(Vec2(5, 10)).fuzzyEquals(Vec2(100 + 20, 50 + 20), 1e-3f));
+    Vec2 topCentre = child->convertToWorldSpace(Vec2(5, 20));
+    EXPECT_TRUE(topCentre.fuzzyEquals(Vec2(120 + 20, 70), 1e-3f)) << topCentre.x << "," << topCentre.y;
+    Vec2 back = child->convertToNodeSpace(topCentre);
+    EXPECT_TRUE(back.fuzzyEquals(Vec2(5, 20), 1e-3f));
+    // The bounding box is in the parent's space: 20 wide and 10 high once turned.
+    Rect box = child->getBoundingBox();
+    EXPECT_NEAR(box.size.width, 20, 1e-3f);
+    EXPECT_NEAR(box.size.height, 10, 1e-3f);
+    EXPECT_NEAR(box.getMidX(), 10, 1e-3f);
+}
+
+TEST(Node, YRotationOf180Mirrors) {
+    auto n = Node::create();
+    n->setContentSize(Size(10, 10));
+    n->setRotation3D(Vec3(0, 180, 0));
+    Vec2 p = n->convertToWorldSpace(Vec2(10, 0));
+    EXPECT_NEAR(p.x, -10, 1e-3f);
+}
+
+TEST(Node, ScenesIgnoreTheirAnchorForPosition) {
+    auto scene = Scene::create();
+    scene->setPosition(5, 5);
+    EXPECT_TRUE(scene->convertToWorldSpace(Vec2(0, 0)).fuzzyEquals(Vec2(5, 5), 1e-4f));
+}
+
+TEST(Node, OpacityAndColourCascade) {
+    auto parent = Node::create();
+    parent->setOpacity(128);
+    parent->setColor(Color3B(255, 0, 255));
+    auto child = Node::create();
+    child->setOpacity(128);
+    parent->addChild(child);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(255, 0, 255));
+    parent->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128);
+}
+
+TEST(Node, LifeCycleHooksAndReparenting) {
+    struct Hooked : Node {
+        std::vector<std::string>* log;
+        void onEnter() override {
+            Node::onEnter();
+            log->push_back(getName() + ".enter");
+        }
+        void onExit() override {
+            Node::onExit();
+            log->push_back(getName() + ".exit");
+        }
+    };
+    std::vector<std::string> log;
+    auto scene = Scene::create();
+    scene->onEnter();
+    RefPtr<Hooked> n(new Hooked());
+    n->log = &log;
+    n->setName("n");
+    scene->addChild(n);
+    EXPECT_TRUE(n->isRunning());
+    auto other = Node::create();
+    scene->addChild(other);
+    other->addChild(n);  // moves it; it stays alive
+    EXPECT_EQ(n->getParent(), other.get());
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    n->removeFromParent();
+    EXPECT_FALSE(n->isRunning());
+    EXPECT_EQ(n->getReferenceCount(), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"n.enter", "n.exit", "n.enter", "n.exit"}));
+}
