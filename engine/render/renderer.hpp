@@ -39,6 +39,11 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
+    // The director brackets every frame. World coordinates are design units; `designToPixels` maps them
+    // to the target's pixels (y up, origin bottom-left of the target), as the visible-area policy says.
+    virtual void beginFrame(const AffineTransform& /*designToPixels*/, const Color4B& /*clearColor*/) {}
+    virtual void endFrame() {}
+
     virtual void drawQuad(const QuadCommand& quad) = 0;
     virtual void drawTriangles(const TrianglesCommand& triangles) = 0;
 
