@@ -53,8 +53,13 @@ void EntityManager::releaseDeleted() {
 }
 
 void EntityManager::clearAll() {
+    // Entities still held elsewhere outlive the world; they must not keep it alive.
     for (auto& entity : _dying) entity->_world = nullptr;
     for (auto& entity : _reusable) entity->_world = nullptr;
+    for (size_t i = 0; i < _entities.getCapacity(); ++i)
+        if (Entity* entity = _entities.getObject(i)) entity->_world = nullptr;
+    for (size_t i = 0; i < _disabled.getCapacity(); ++i)
+        if (Entity* entity = _disabled.getObject(i)) entity->_world = nullptr;
     _dying.clear();
     _reusable.clear();
     _entities.clearObjects();

@@ -63,9 +63,14 @@ engine::RefPtr<Entity> World::createEntity() {
 
 Entity* World::getEntity(unsigned id) const { return _entityManager ? _entityManager->getEntity(id) : nullptr; }
 
+bool World::accepts(const Entity* entity) const {
+    // An ended world queues nothing, so a late call cannot tie a held entity to it.
+    return entity && _entityManager && entity->getWorld() == this;
+}
+
 void World::queue(Vector<Entity>& list, Entity* entity) {
     // A deleted entity never comes back: its id may already belong to another.
-    if (entity && !entity->isDeleted() && entity->getWorld() == this) list.pushBack(entity);
+    if (accepts(entity) && !entity->isDeleted()) list.pushBack(entity);
 }
 
 void World::addEntity(Entity* entity) { queue(_added, entity); }
@@ -74,7 +79,7 @@ void World::enable(Entity* entity) { queue(_enabled, entity); }
 void World::disable(Entity* entity) { queue(_disabled, entity); }
 
 void World::deleteEntity(Entity* entity) {
-    if (!entity || entity->isDeleted() || entity->getWorld() != this) return;
+    if (!accepts(entity) || entity->isDeleted()) return;
     entity->_deleted = true;
     _deleted.pushBack(entity);
 }

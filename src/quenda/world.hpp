@@ -71,6 +71,7 @@ public:
 
 private:
     enum class Notice { ADDED, CHANGED, ENABLED, DISABLED, DELETED };
+    bool accepts(const Entity* entity) const;
     void queue(Vector<Entity>& list, Entity* entity);
     void dispatch(Vector<Entity>& list, Notice notice);
     void clear();
