@@ -31,6 +31,8 @@ public:
         if (--_refCount == 0) delete this;
     }
     int getReferenceCount() const { return _refCount; }
+    // Some WeakRef still observes this object.
+    bool hasWeakReferences() const { return _weak && _weak->weakCount > 0; }
 
 private:
     template <typename T>
@@ -123,9 +125,7 @@ public:
     bool expired() const { return !_control || !_control->object; }
     RefPtr<T> lock() const { return RefPtr<T>(get()); }
     // The object if still alive, else null. Do not keep the pointer.
-    T* get() const {
-        return expired() ? nullptr : static_cast<T*>(const_cast<Ref*>(_control->object));
-    }
+    T* get() const { return expired() ? nullptr : static_cast<T*>(const_cast<Ref*>(_control->object)); }
 
 private:
     void assign(const T* p) {
