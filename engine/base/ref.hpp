@@ -125,7 +125,9 @@ public:
     bool expired() const { return !_control || !_control->object; }
     RefPtr<T> lock() const { return RefPtr<T>(get()); }
     // The object if still alive, else null. Do not keep the pointer.
-    T* get() const { return expired() ? nullptr : static_cast<T*>(const_cast<Ref*>(_control->object)); }
+    T* get() const {
+        return expired() ? nullptr : static_cast<T*>(const_cast<Ref*>(_control->object));
+    }
 
 private:
     void assign(const T* p) {
