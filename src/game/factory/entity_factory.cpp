@@ -42,9 +42,7 @@ engine::RefPtr<Quenda::Entity> EntityFactory::createFromPrototype(const std::str
         reportOnce("prototype", name, context ? "not in the data index" : "no level to build in");
         return nullptr;
     }
-    // Copied: building may load more records into the index the prototype lives in.
-    const engine::ValueMap record = *prototype;
-    return createFromPrototype(record, instance);
+    return createFromPrototype(*prototype, instance);
 }
 
 engine::RefPtr<Quenda::Entity> EntityFactory::createFromPrototype(const engine::ValueMap& prototype,
@@ -115,8 +113,7 @@ engine::RefPtr<GroupMembers> EntityFactory::createFromGroupPrototype(const std::
         reportOnce("group", name, context ? "not in the data index" : "no level to build in");
         return nullptr;
     }
-    const engine::ValueMap record = *group;
-    return buildGroup(record, name, groupNode, instance);
+    return buildGroup(*group, name, groupNode, instance);
 }
 
 engine::RefPtr<GroupMembers> EntityFactory::createFromGroupPrototype(const engine::ValueMap& group,

@@ -17,7 +17,7 @@ public:
     virtual ~LevelContext() = default;
 
     virtual Quenda::World* getEntityWorld() = 0;
-    // Null when the data index has no such record.
+    // Null when the data index has no such record; a record found stays put while it is built.
     virtual const engine::ValueMap* findPrototype(const std::string& name) = 0;
     virtual const engine::ValueMap* findGroupPrototype(const std::string& name) = 0;
 
