@@ -1,5 +1,7 @@
 #include "engine/tiled/tmx_layer.hpp"
 
+#include <cmath>
+
 #include "engine/render/renderer.hpp"
 
 namespace engine {
@@ -31,7 +33,8 @@ RefPtr<TMXLayer> TMXLayer::create(const TMXLayerInfo& info, std::shared_ptr<cons
         const std::string& image = layer->_map->tilesets[i]->imageSource;
         if (used[i] && loader && !image.empty()) layer->_textures[i] = loader(image);
     }
-    layer->setContentSize(Size(float(info.width) * layer->_tileSize.width, float(info.height) * layer->_tileSize.height));
+    layer->setContentSize(
+        Size(float(info.width) * layer->_tileSize.width, float(info.height) * layer->_tileSize.height));
     layer->setPosition(info.offset);
     layer->setVisible(info.visible);
     return layer;
@@ -45,6 +48,24 @@ Value TMXLayer::getProperty(const std::string& name) const {
 uint32_t TMXLayer::getTileGIDAt(int column, int row) const {
     if (column < 0 || row < 0 || column >= _width || row >= _height) return 0;
     return _gids[size_t(row) * size_t(_width) + size_t(column)];
+}
+
+bool TMXLayer::cellOf(const Vec2& tile, int& column, int& row) const {
+    float c = std::floor(tile.x), r = std::floor(tile.y);
+    if (!(c >= 0 && r >= 0 && c < float(_width) && r < float(_height))) return false;
+    column = int(c);
+    row = int(r);
+    return true;
+}
+
+uint32_t TMXLayer::getTileGIDAt(const Vec2& tile) const {
+    int column, row;
+    return cellOf(tile, column, row) ? getTileGIDAt(column, row) : 0;
+}
+
+void TMXLayer::removeTileAt(const Vec2& tile) {
+    int column, row;
+    if (cellOf(tile, column, row)) removeTileAt(column, row);
 }
 
 uint32_t TMXLayer::getTileFlagsAt(int column, int row) const {
@@ -90,9 +111,18 @@ void TMXLayer::rebuildRow(int row) {
         // Tiles larger than the grid grow up and right from the cell's bottom-left, as in the editor.
         Vec2 o(float(col) * _tileSize.width + ts.tileOffset.x, bottom + ts.tileOffset.y);
         float w = ts.tileSize.width, h = ts.tileSize.height;
-        CachedQuad q{size_t(index), ts.rectForGid(gid), {o, o + Vec2(w, 0), o + Vec2(w, h), o + Vec2(0, h)},
-                     (_flips[k] & (TMX_FLIPPED_HORIZONTALLY >> 28)) != 0,
-                     (_flips[k] & (TMX_FLIPPED_VERTICALLY >> 28)) != 0};
+        uint32_t flags = uint32_t(_flips[k]) << 28;
+        CachedQuad q{size_t(index), ts.rectForGid(gid), {}};
+        // Flips go into where each texture corner lands: the diagonal swaps x and y (in the editor's
+        // y-down tile space) before the horizontal and vertical flips, as the editor applies them.
+        static constexpr float CORNER_U[4] = {0, 1, 1, 0}, CORNER_V[4] = {1, 1, 0, 0};  // y-down
+        for (int i = 0; i < 4; ++i) {
+            float u = CORNER_U[i], v = CORNER_V[i];
+            if (flags & TMX_FLIPPED_DIAGONALLY) std::swap(u, v);
+            if (flags & TMX_FLIPPED_HORIZONTALLY) u = 1 - u;
+            if (flags & TMX_FLIPPED_VERTICALLY) v = 1 - v;
+            q.corners[i] = o + Vec2(u * w, (1 - v) * h);
+        }
         r.quads.push_back(q);
     }
     r.dirty = false;
@@ -106,8 +136,6 @@ void TMXLayer::draw(Renderer& renderer, const VisitState& state) {
             QuadCommand cmd;
             cmd.texture = _textures[q.tileset].texture;
             cmd.textureRect = q.textureRect;
-            cmd.flipX = q.flipX;
-            cmd.flipY = q.flipY;
             for (int i = 0; i < 4; ++i) cmd.vertices[i] = state.transform.apply(q.corners[i]);
             cmd.color = color;
             cmd.node = this;

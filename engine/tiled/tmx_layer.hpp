@@ -35,12 +35,12 @@ public:
 
     // 0 for an empty cell or outside the layer.
     uint32_t getTileGIDAt(int column, int row) const;
-    uint32_t getTileGIDAt(const Vec2& tile) const { return getTileGIDAt(int(tile.x), int(tile.y)); }
+    uint32_t getTileGIDAt(const Vec2& tile) const;
     // The masked flip bits (TMX_FLIPPED_*) of a cell.
     uint32_t getTileFlagsAt(int column, int row) const;
     void setTileGID(uint32_t gid, int column, int row);
     void removeTileAt(int column, int row);
-    void removeTileAt(const Vec2& tile) { removeTileAt(int(tile.x), int(tile.y)); }
+    void removeTileAt(const Vec2& tile);
     // Properties of the tile a gid names, null value when it has none.
     Value getTileProperties(uint32_t gid) const;
 
@@ -50,8 +50,7 @@ private:
     struct CachedQuad {
         size_t tileset;
         Rect textureRect;
-        Vec2 corners[4];  // layer space: bottom-left, bottom-right, top-right, top-left
-        bool flipX, flipY;
+        Vec2 corners[4];  // layer space, where the texture's bottom-left, bottom-right, top-right, top-left land
     };
     struct Row {
         std::vector<CachedQuad> quads;
@@ -61,6 +60,8 @@ private:
     TMXLayer() = default;
     void rebuildRow(int row);
     int tilesetIndex(uint32_t gid) const;
+    // The cell a point in tile units names; false outside the layer (NaN included).
+    bool cellOf(const Vec2& tile, int& column, int& row) const;
 
     std::string _layerName;
     int _width = 0, _height = 0;

@@ -16,6 +16,8 @@ namespace {
 // Bounds on what a map may ask us to allocate; real levels are far below them.
 constexpr int MAX_SIDE = 16384;
 constexpr int64_t MAX_TILES = int64_t(1) << 22;
+// Compressed layers are tiny in the file, so the sum over all layers is bounded as well.
+constexpr int64_t MAX_TOTAL_TILES = int64_t(1) << 23;
 constexpr int MAX_TILE_PIXELS = 4096;
 constexpr uint32_t MAX_TILESET_TILES = 1u << 20;
 constexpr size_t MAX_OBJECTS = 100000;
@@ -50,7 +52,8 @@ bool readInt(const XMLElement* e, const char* name, int64_t& out) {
 int intAttr(const XMLElement* e, const char* name, int fallback) {
     int64_t v;
     if (!readInt(e, name, v)) return fallback;
-    return static_cast<int>(std::clamp<int64_t>(v, -MAX_SIDE * int64_t(MAX_TILE_PIXELS), MAX_SIDE * int64_t(MAX_TILE_PIXELS)));
+    return static_cast<int>(
+        std::clamp<int64_t>(v, -MAX_SIDE * int64_t(MAX_TILE_PIXELS), MAX_SIDE * int64_t(MAX_TILE_PIXELS)));
 }
 
 float floatAttr(const XMLElement* e, const char* name, float fallback) {
@@ -300,9 +303,12 @@ private:
     bool readLayer(const XMLElement* e, TMXLayerInfo& layer) {
         layer.name = attr(e, "name");
         int64_t w, h;
-        if (!readInt(e, "width", w) || !readInt(e, "height", h)) return fail("layer \"" + layer.name + "\" has no size");
+        if (!readInt(e, "width", w) || !readInt(e, "height", h))
+            return fail("layer \"" + layer.name + "\" has no size");
         if (w <= 0 || h <= 0) return fail("layer \"" + layer.name + "\" size must be positive");
         if (w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_TILES) return fail("layer \"" + layer.name + "\" too large");
+        _totalTiles += w * h;
+        if (_totalTiles > MAX_TOTAL_TILES) return fail("layer \"" + layer.name + "\": too many tiles in all layers");
         layer.width = int(w);
         layer.height = int(h);
         layer.opacity = std::clamp(floatAttr(e, "opacity", 1), 0.0f, 1.0f);
@@ -311,7 +317,8 @@ private:
         readProperties(e, layer.properties);
         const XMLElement* data = e->FirstChildElement("data");
         if (!data) return fail("layer \"" + layer.name + "\" has no data");
-        if (data->FirstChildElement("chunk")) return fail("layer \"" + layer.name + "\": chunked data is not supported");
+        if (data->FirstChildElement("chunk"))
+            return fail("layer \"" + layer.name + "\": chunked data is not supported");
         size_t expected = size_t(w * h);
         std::vector<uint32_t> raw;
         raw.reserve(expected);
@@ -383,7 +390,8 @@ private:
         group.offset = Vec2(floatAttr(e, "offsetx", 0), -floatAttr(e, "offsety", 0));
         readProperties(e, group.properties);
         for (const XMLElement* o = e->FirstChildElement("object"); o; o = o->NextSiblingElement("object")) {
-            if (group.objects.size() >= MAX_OBJECTS) return fail("object group \"" + group.name + "\" has too many objects");
+            if (group.objects.size() >= MAX_OBJECTS)
+                return fail("object group \"" + group.name + "\" has too many objects");
             ValueMap obj;
             // Custom properties first, so the built-in fields win over a property of the same name.
             readProperties(o, obj);
@@ -396,7 +404,8 @@ private:
             float w = floatAttr(o, "width", 0), h = floatAttr(o, "height", 0);
             if (o->Attribute("gid")) {
                 int64_t gid;
-                if (readInt(o, "gid", gid) && gid > 0 && gid <= 0xFFFFFFFFll) obj["gid"] = int(uint32_t(gid) & ~TMX_FLIP_MASK);
+                if (readInt(o, "gid", gid) && gid > 0 && gid <= 0xFFFFFFFFll)
+                    obj["gid"] = int(uint32_t(gid) & ~TMX_FLIP_MASK);
             }
             // Tile objects are anchored at their bottom-left already; others at their top-left.
             float bottom = o->Attribute("gid") ? y : y + h;
@@ -433,7 +442,8 @@ private:
             if (out.size() >= MAX_POINTS) return fail("object group \"" + group + "\": too many points");
             float px = saturateToFloat(parseLeadingNumber(pair.substr(0, comma)));
             float py = saturateToFloat(parseLeadingNumber(pair.substr(comma + 1)));
-            if (!std::isfinite(px) || !std::isfinite(py)) return fail("object group \"" + group + "\": malformed points");
+            if (!std::isfinite(px) || !std::isfinite(py))
+                return fail("object group \"" + group + "\": malformed points");
             out.emplace_back(ValueMap{{"x", px}, {"y", py}});
             i = end;
         }
@@ -443,6 +453,7 @@ private:
     std::string _dir;
     std::string _error;
     float _mapPixelHeight = 0;
+    int64_t _totalTiles = 0;
 };
 
 }  // namespace

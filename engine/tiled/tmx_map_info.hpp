@@ -39,8 +39,8 @@ struct TMXTilesetInfo {
 struct TMXLayerInfo {
     std::string name;
     int width = 0, height = 0;
-    std::vector<uint32_t> gids;   // row-major from the top row, flips masked off
-    std::vector<uint8_t> flips;   // the masked top bits (>> 28) per tile
+    std::vector<uint32_t> gids;  // row-major from the top row, flips masked off
+    std::vector<uint8_t> flips;  // the masked top bits (>> 28) per tile
     float opacity = 1;
     bool visible = true;
     Vec2 offset;  // x right, y up

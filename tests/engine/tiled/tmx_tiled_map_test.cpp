@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/assets/file_utils.hpp"
 #include "engine/render/recording_renderer.hpp"
 #include "tests/support/log_capture.hpp"
@@ -26,7 +28,8 @@ std::string mapWith(const std::string& body) {
     return R"(<map orientation="orthogonal" width="10" height="5" tilewidth="48" tileheight="48">
  <tileset firstgid="1" name="t" tilewidth="48" tileheight="48" tilecount="4" columns="2">
   <image source="t.png" width="96" height="96"/>
- </tileset>)" + body + "</map>";
+ </tileset>)" +
+           body + "</map>";
 }
 
 const std::vector<uint32_t> EXPECTED_GIDS = {1, 2, 0, 3, 0, 4, 5, 0, 6, 0, 7, 8};
@@ -136,7 +139,8 @@ TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
         {"not a map", "<tileset/>", "<map>"},
         {"short CSV", layer(R"(width="2" height="2")", R"(<data encoding="csv">1,2,3</data>)"), "width x height"},
         {"long CSV", layer(R"(width="2" height="2")", R"(<data encoding="csv">1,2,3,4,1</data>)"), "width x height"},
-        {"short base64", layer(R"(width="2" height="2")", R"(<data encoding="base64">AQAAAA==</data>)"), "width x height"},
+        {"short base64", layer(R"(width="2" height="2")", R"(<data encoding="base64">AQAAAA==</data>)"),
+         "width x height"},
         {"zero layer size", layer(R"(width="0" height="2")", R"(<data encoding="csv"></data>)"), "positive"},
         {"gid beyond tilesets", layer(R"(width="2" height="2")", R"(<data encoding="csv">1,2,3,5</data>)"), "beyond"},
         {"unknown encoding", layer(R"(width="2" height="2")", R"(<data encoding="hex">00</data>)"), "encoding"},
@@ -144,11 +148,14 @@ TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
          "zstd"},
         {"corrupt zlib", layer(R"(width="2" height="2")", R"(<data encoding="base64" compression="zlib">AAAA</data>)"),
          "corrupt"},
-        {"missing tileset file", R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" source="maps/none.tsx"/></map>)",
+        {"missing tileset file",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" source="maps/none.tsx"/></map>)",
          "not found"},
-        {"escaping tileset name", R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" source="../maps/tiles.tsx"/></map>)",
+        {"escaping tileset name",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" source="../maps/tiles.tsx"/></map>)",
          "refused"},
-        {"absolute image name", R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" tilewidth="4" tileheight="4"><image source="/etc/x.png"/></tileset></map>)",
+        {"absolute image name",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" tilewidth="4" tileheight="4"><image source="/etc/x.png"/></tileset></map>)",
          "refused"},
         {"infinite map", R"(<map width="2" height="2" tilewidth="48" tileheight="48" infinite="1"/>)", "infinite"},
     };
@@ -188,9 +195,15 @@ TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
     EXPECT_EQ(first.vertices[2], Vec2(48, 144));
     EXPECT_EQ(first.textureRect, Rect(1, 1, 48, 48));
     EXPECT_EQ(renderer.entries()[1].quad.textureRect, Rect(51, 1, 48, 48));
-    EXPECT_TRUE(renderer.entries()[3].quad.flipX);  // gid 4 at (1, 1)
+    // gid 4 at (1, 1) is flipped horizontally: the texture's left edge lands on the cell's right edge.
+    EXPECT_EQ(renderer.entries()[3].quad.vertices[0], Vec2(96, 48));
+    EXPECT_EQ(renderer.entries()[3].quad.vertices[2], Vec2(48, 96));
 
     TMXLayer* layer = map->getLayer("Ground");
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1.5f, 0.25f)), 2u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(std::nanf(""), 0)), 0u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(-0.5f, 0)), 0u);
+    layer->removeTileAt(Vec2(1e30f, 0));
     layer->removeTileAt(0, 0);
     EXPECT_EQ(layer->getTileGIDAt(0, 0), 0u);
     RefPtr<TMXLayer> keep(layer);
@@ -204,4 +217,37 @@ TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
     overlay->visit(renderer, VisitState{});
     ASSERT_EQ(renderer.entries().size(), 7u);
     EXPECT_EQ(renderer.entries()[0].quad.vertices[0], Vec2(10 + 48, 96));
+}
+
+TEST_F(TMXTiledMapTest, FlipBitsPlaceTheTextureCorners) {
+    auto owner = makeRef<Ref>();
+    TMXTiledMap::setTextureLoader([&](const std::string&) {
+        return TileTexture{owner, reinterpret_cast<const Texture2D*>(owner.get())};
+    });
+    const Vec2 BL(0, 0), BR(48, 0), TR(48, 48), TL(0, 48);
+    struct Case {
+        uint32_t flags;
+        Vec2 corners[4];  // where the texture's bottom-left, bottom-right, top-right, top-left land
+    } cases[] = {
+        {0, {BL, BR, TR, TL}},
+        {TMX_FLIPPED_HORIZONTALLY, {BR, BL, TL, TR}},
+        {TMX_FLIPPED_VERTICALLY, {TL, TR, BR, BL}},
+        {TMX_FLIPPED_DIAGONALLY, {TR, BR, BL, TL}},
+        // The editor's 90-degree clockwise turn.
+        {TMX_FLIPPED_DIAGONALLY | TMX_FLIPPED_HORIZONTALLY, {TL, BL, BR, TR}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::string xml = R"(<map width="1" height="1" tilewidth="48" tileheight="48">
+ <tileset firstgid="1" name="t" tilewidth="48" tileheight="48" tilecount="1" columns="1"><image source="t.png"/></tileset>
+ <layer name="L" width="1" height="1"><data encoding="csv">)" +
+                          std::to_string(1u | c.flags) + "</data></layer></map>";
+        auto map = TMXTiledMap::createWithXML(xml, "");
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->getLayer("L")->getTileFlagsAt(0, 0), c.flags);
+        RecordingRenderer renderer;
+        map->visit(renderer, VisitState{});
+        ASSERT_EQ(renderer.entries().size(), 1u);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(renderer.entries()[0].quad.vertices[i], c.corners[i]) << i;
+    }
 }
