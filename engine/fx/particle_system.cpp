@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/plist_reader.hpp"
+#include "engine/base/log.hpp"
+#include "engine/fx/particle_texture.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine {
@@ -16,8 +19,22 @@ uint8_t scaled(float unitValue, float factor) { return unitToByte(std::clamp(uni
 
 }  // namespace
 
-RefPtr<ParticleSystem> ParticleSystem::createWithDictionary(const ValueMap& description, const std::string&) {
-    return createWithDescription(ParticleDescription::fromValueMap(description));
+RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
+    PlistReader::Result read = PlistReader::readFile(plistFile);
+    if (!read.ok() || !read.value.isMap()) {
+        logf(LogLevel::WARNING, "particles: cannot read '%s': %s", plistFile.c_str(),
+             read.ok() ? "not a dictionary" : read.error.c_str());
+        return nullptr;
+    }
+    size_t slash = plistFile.find_last_of('/');
+    std::string directory = slash == std::string::npos ? "" : plistFile.substr(0, slash + 1);
+    return createWithDictionary(read.value.asValueMap(), directory);
+}
+
+RefPtr<ParticleSystem> ParticleSystem::createWithDictionary(const ValueMap& description, const std::string& directory) {
+    RefPtr<ParticleSystem> system(new ParticleSystem());
+    if (!system->initWithDescription(ParticleDescription::fromValueMap(description), directory)) return nullptr;
+    return system;
 }
 
 RefPtr<ParticleSystem> ParticleSystem::createWithDescription(const ParticleDescription& description) {
@@ -26,9 +43,10 @@ RefPtr<ParticleSystem> ParticleSystem::createWithDescription(const ParticleDescr
     return system;
 }
 
-bool ParticleSystem::initWithDescription(const ParticleDescription& description) {
+bool ParticleSystem::initWithDescription(const ParticleDescription& description, const std::string& directory) {
     _simulation = ParticleSimulation(description);
     setPosition(_simulation.getDescription().sourcePosition);
+    _texture = loadParticleTexture(_simulation.getDescription(), directory);
     return true;
 }
 
@@ -77,6 +95,10 @@ void ParticleSystem::draw(Renderer& renderer, const VisitState& state) {
     }
 
     QuadCommand quad;
+    if (_texture) {
+        quad.texture = _texture.get();
+        quad.textureRect = Rect(Vec2::ZERO, _texture->getContentSize());
+    }
     quad.blend = getBlendMode();
     quad.node = this;
     float opacity = std::clamp(state.opacity, 0.0f, 1.0f);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/assets/texture_2d.hpp"
 #include "engine/fx/particle_simulation.hpp"
 #include "engine/scene/node.hpp"
 
@@ -13,11 +14,14 @@ class ParticleSystem : public Node {
 public:
     using PositionType = ParticleDescription::PositionType;
 
-    // From a description map; names in it (the texture file) resolve beside `directory` first.
+    // From a property-list file in the particle-designer format, through the search paths. Empty when the file
+    // is missing or not a description.
+    static RefPtr<ParticleSystem> create(const std::string& plistFile);
+    // From a description map; the texture file it names resolves beside `directory` first.
     static RefPtr<ParticleSystem> createWithDictionary(const ValueMap& description, const std::string& directory = "");
     static RefPtr<ParticleSystem> createWithDescription(const ParticleDescription& description);
 
-    bool initWithDescription(const ParticleDescription& description);
+    bool initWithDescription(const ParticleDescription& description, const std::string& directory = "");
 
     void onEnter() override;
     void onExit() override;
@@ -50,6 +54,10 @@ public:
     void setBlendMode(BlendMode blend);
     BlendMode getBlendMode() const { return getDescription().blend; }
 
+    // Each particle shows the whole texture; without one it is a plain square.
+    void setTexture(const RefPtr<Texture2D>& texture) { _texture = texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
+
 protected:
     ParticleSystem() = default;
 
@@ -64,6 +72,7 @@ private:
     Vec2 currentOrigin() const;
 
     ParticleSimulation _simulation;
+    RefPtr<Texture2D> _texture;
     bool _autoRemoveOnFinish = false;
 };
 
