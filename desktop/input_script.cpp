@@ -46,7 +46,9 @@ InputScript parseInputScript(std::string_view text) {
             e.event.type = w[2] == "down" ? Type::KEY_DOWN : Type::KEY_UP;
             e.event.key = w[3];
         } else if (w.size() == 6 && w[1] == "touch" && (w[2] == "began" || w[2] == "moved" || w[2] == "ended")) {
-            e.event.type = w[2] == "began" ? Type::TOUCH_BEGAN : w[2] == "moved" ? Type::TOUCH_MOVED : Type::TOUCH_ENDED;
+            e.event.type = w[2] == "began"   ? Type::TOUCH_BEGAN
+                           : w[2] == "moved" ? Type::TOUCH_MOVED
+                                             : Type::TOUCH_ENDED;
             if (!toInt(w[3], e.event.touchId)) return fail("a touch id is a number (0 or more)");
             if (!toFloat(w[4], e.event.screen.x) || !toFloat(w[5], e.event.screen.y))
                 return fail("touch coordinates are numbers");

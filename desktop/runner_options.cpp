@@ -21,8 +21,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
     if (x == std::string::npos) return false;
     // A screen larger than this is a typo, and it would not fit in memory as a software surface.
     constexpr int MAX_SIDE = 8192;
-    return parseNumber(text.substr(0, x), width, 16, MAX_SIDE) &&
-           parseNumber(text.substr(x + 1), height, 16, MAX_SIDE);
+    return parseNumber(text.substr(0, x), width, 16, MAX_SIDE) && parseNumber(text.substr(x + 1), height, 16, MAX_SIDE);
 }
 
 }  // namespace
