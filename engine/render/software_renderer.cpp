@@ -68,7 +68,9 @@ void SoftwareRenderer::setDesignToPixels(const AffineTransform& designToPixels) 
 }
 
 void SoftwareRenderer::clear(const Color4B& c) {
-    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    // SDL's blending keeps the target premultiplied; so must the clear colour.
+    auto pre = [&](uint8_t v) { return static_cast<uint8_t>((v * c.a + 127) / 255); };
+    SDL_SetRenderDrawColor(_renderer, pre(c.r), pre(c.g), pre(c.b), c.a);
     SDL_RenderClear(_renderer);
 }
 
@@ -413,6 +415,15 @@ RefPtr<Image> SoftwareRenderer::readPixels() {
     if (!img) return nullptr;
     SDL_ConvertPixels(_width, _height, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
                       img->getData().data(), _width * 4);
+    // Blending straight colours onto the target as SDL does (rgb = src * a + dst * (1 - a), alpha = a +
+    // dst alpha * (1 - a)) leaves it premultiplied; pictures are straight.
+    auto& px = img->getData();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const unsigned a = px[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            px[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (px[i + c] * 255u + a / 2) / a));
+    }
     return img;
 }
 
