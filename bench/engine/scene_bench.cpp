@@ -87,6 +87,7 @@ void BM_RawTransforms(benchmark::State& state) {
         for (const auto& c : node->getChildren()) todo.emplace_back(c.get(), static_cast<int>(k));
     }
     world.resize(local.size());
+    float sum = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < local.size(); ++i) {
             world[i] = parent[i] < 0 ? local[i] : world[static_cast<size_t>(parent[i])].concat(local[i]);
