@@ -93,6 +93,12 @@ void Director::runWithScene(const RefPtr<Scene>& scene) {
 }
 
 void Director::replaceScene(const RefPtr<Scene>& scene) {
+    // A fade made by the caller is run like one asked for by duration and colour.
+    if (auto* fade = dynamic_cast<TransitionFade*>(scene.get())) {
+        if (!fade->isRunning() && fade->getInScene())
+            replaceScene(RefPtr<Scene>(fade->getInScene()), fade->getDuration(), fade->getFadeColor());
+        return;
+    }
     if (scene) _changes.push_back({SceneChange::Kind::REPLACE, scene, -1, Color3B::BLACK});
 }
 

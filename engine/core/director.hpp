@@ -50,7 +50,7 @@ public:
     // Starts the first scene at once (outside a frame); later calls act like replaceScene.
     void runWithScene(const RefPtr<Scene>& scene);
     // Changes take effect at the next frame boundary, in the order asked; one asked while a transition
-    // runs waits for its end.
+    // runs waits for its end. A TransitionFade given here runs as the fade it describes.
     void replaceScene(const RefPtr<Scene>& scene);
     void replaceScene(const RefPtr<Scene>& scene, float fadeDuration, const Color3B& fadeColor = Color3B::BLACK);
     void pushScene(const RefPtr<Scene>& scene);

@@ -61,30 +61,30 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeEventListenersForTarget(const Node* node, bool recursive) {
     if (!node) return;
-    std::vector<EventListener*> victims;
+    std::vector<RefPtr<EventListener>> victims;  // held: a release may run code that removes others
     for (auto* list : {&_listeners, &_toAdd})
         for (auto& l : *list)
-            if (l->_sceneGraph && l->_node.get() == node) victims.push_back(l.get());
-    for (EventListener* l : victims) removeEventListener(l);
+            if (l->_sceneGraph && l->_node.get() == node) victims.push_back(l);
+    for (auto& l : victims) removeEventListener(l.get());
     if (recursive)
         for (const auto& child : node->getChildren()) removeEventListenersForTarget(child.get(), true);
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& name) {
-    std::vector<EventListener*> victims;
+    std::vector<RefPtr<EventListener>> victims;  // held: a release may run code that removes others
     for (auto* list : {&_listeners, &_toAdd})
         for (auto& l : *list)
             if (l->_kind == EventListener::Kind::CUSTOM &&
                 static_cast<EventListenerCustom*>(l.get())->getEventName() == name)
-                victims.push_back(l.get());
-    for (EventListener* l : victims) removeEventListener(l);
+                victims.push_back(l);
+    for (auto& l : victims) removeEventListener(l.get());
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    std::vector<EventListener*> victims;
+    std::vector<RefPtr<EventListener>> victims;  // held: a release may run code that removes others
     for (auto* list : {&_listeners, &_toAdd})
-        for (auto& l : *list) victims.push_back(l.get());
-    for (EventListener* l : victims) removeEventListener(l);
+        for (auto& l : *list) victims.push_back(l);
+    for (auto& l : victims) removeEventListener(l.get());
 }
 
 size_t EventDispatcher::getListenerCount() const {
@@ -99,6 +99,10 @@ std::vector<RefPtr<EventListener>> EventDispatcher::ordered(EventListener::Kind 
     std::vector<RefPtr<EventListener>> result;
     std::unordered_map<const Node*, int> drawIndex;
     for (const auto& l : _listeners) {
+        if (l->_sceneGraph && l->_registered && l->_node.expired()) {
+            l->_registered = false;  // its node is gone; swept when the dispatch ends
+            _hasRemovals = true;
+        }
         if (l->_kind != kind || !l->isActive()) continue;
         if (customName && static_cast<EventListenerCustom*>(l.get())->getEventName() != *customName) continue;
         result.push_back(l);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/actions/action_instant.hpp"
+#include "engine/actions/action_interval.hpp"
 #include "engine/core/event_dispatcher.hpp"
 #include "engine/core/scheduler.hpp"
+#include "engine/core/transition.hpp"
 #include "engine/render/recording_renderer.hpp"
 #include "engine/scene/scene.hpp"
 #include "tests/support/input_injector.hpp"
@@ -289,6 +291,40 @@ TEST(DirectorLifetime, FreeingRunsTheExitsAndANewOneStartsClean) {
     kept->stopAllActions();  // no director: nothing to do, and none is made
     EXPECT_EQ(Director::peekInstance(), nullptr);
     g_hooks = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectorTest, AFadeSceneGivenToReplaceRunsAsThatFade) {
+    auto in = HookScene::create("in");
+    d.replaceScene(TransitionFade::create(0.25f, in, Color3B::WHITE));
+    md.step();
+    EXPECT_TRUE(d.isInTransition());
+    EXPECT_EQ(take(), std::vector<std::string>{"in.enter"});
+    md.advance(0.25f);
+    EXPECT_EQ(d.getRunningScene(), in.get());
+    EXPECT_EQ(take(), std::vector<std::string>{"in.enterDone"});
+}
+
+TEST_F(DirectorTest, ACallbackThatOwnsNodesMayStopActionsAsItIsReleased) {
+    // The callback holds a node whose destructor stops actions: releasing the finished callback must not
+    // disturb the manager's lists.
+    struct Stopper : Node {
+        static RefPtr<Stopper> create() { return RefPtr<Stopper>(new Stopper()); }
+        ~Stopper() override { stopAllActions(); }
+    };
+    auto holder = Node::create();
+    md.scene()->addChild(holder);
+    {
+        auto owned = Stopper::create();
+        owned->runAction(DelayTime::create(10));
+        holder->runAction(CallFunc::create([owned] {}));
+        holder->runAction(CallFunc::create([] {}));
+    }
+    md.step(2);
+    EXPECT_EQ(holder->getNumberOfRunningActions(), 0u);
 }
 
 }  // namespace
