@@ -146,6 +146,7 @@ bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ::chmod(tmp.c_str(), 0644);
+    if (ok && _beforeRename && !_beforeRename(tmp, fullPath)) return false;
     if (ok) ok = std::rename(tmp.c_str(), fullPath.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
     return ok;

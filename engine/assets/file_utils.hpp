@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,11 @@ public:
     static bool isSafeRelativeName(std::string_view name);
     static bool isAbsolutePath(std::string_view name) { return !name.empty() && name[0] == '/'; }
 
+    // Tests only: called between the temporary write and the rename; answering false stops the write
+    // there, as a crash would (the temporary file stays, the target is untouched).
+    using BeforeRenameHook = std::function<bool(const std::string& tempPath, const std::string& target)>;
+    void setBeforeRenameHook(BeforeRenameHook hook) { _beforeRename = std::move(hook); }
+
     void setByteSource(std::shared_ptr<ByteSource> source);
     const ByteSource& byteSource() const { return *_source; }
 
@@ -78,6 +84,7 @@ private:
     std::vector<std::string> _searchPaths;
     std::string _writablePath;
     std::shared_ptr<ByteSource> _source;
+    BeforeRenameHook _beforeRename;
 };
 
 }  // namespace engine

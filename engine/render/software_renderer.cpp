@@ -1,0 +1,435 @@
+#include "engine/render/software_renderer.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/log.hpp"
+
+namespace engine {
+
+namespace {
+
+SDL_BlendMode toSdl(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::ALPHA: return SDL_BLENDMODE_BLEND;
+        case BlendMode::ADDITIVE: return SDL_BLENDMODE_ADD;
+        case BlendMode::NONE: return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+SDL_Color toSdl(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+bool near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+
+// Quad corners in command order: bottom-left, bottom-right, top-right, top-left.
+enum { BL, BR, TR, TL };
+
+}  // namespace
+
+std::unique_ptr<SoftwareRenderer> SoftwareRenderer::create(int width, int height) {
+    std::unique_ptr<SoftwareRenderer> r(new SoftwareRenderer());
+    if (!r->init(width, height)) return nullptr;
+    return r;
+}
+
+bool SoftwareRenderer::init(int width, int height) {
+    if (!Image::isValidSize(width, height)) return false;
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!_surface) {
+        logf(LogLevel::ERROR, "renderer: cannot make a %d x %d surface: %s", width, height, SDL_GetError());
+        return false;
+    }
+    _renderer = SDL_CreateSoftwareRenderer(_surface);
+    if (!_renderer) {
+        logf(LogLevel::ERROR, "renderer: %s", SDL_GetError());
+        return false;
+    }
+    _width = width;
+    _height = height;
+    setDesignToPixels(AffineTransform::IDENTITY);
+    clear(Color4B::TRANSPARENT);
+    return true;
+}
+
+SoftwareRenderer::~SoftwareRenderer() {
+    for (auto& [id, up] : _textures) SDL_DestroyTexture(up.texture);
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+}
+
+void SoftwareRenderer::setDesignToPixels(const AffineTransform& designToPixels) {
+    // Target pixels have y up from the bottom; SDL's go down from the top.
+    AffineTransform flip{1, 0, 0, -1, 0, static_cast<float>(_height)};
+    _toSdl = flip.concat(designToPixels);
+}
+
+void SoftwareRenderer::clear(const Color4B& c) {
+    // SDL's blending keeps the target premultiplied; so must the clear colour.
+    auto pre = [&](uint8_t v) { return static_cast<uint8_t>((v * c.a + 127) / 255); };
+    SDL_SetRenderDrawColor(_renderer, pre(c.r), pre(c.g), pre(c.b), c.a);
+    SDL_RenderClear(_renderer);
+}
+
+void SoftwareRenderer::beginFrame(const AffineTransform& designToPixels, const Color4B& clearColor) {
+    _scissors.clear();
+    _stencils.clear();
+    _recording = 0;
+    _nestedInMask = 0;
+    applyClip();
+    clear(clearColor);
+    setDesignToPixels(designToPixels);
+}
+
+void SoftwareRenderer::endFrame() {
+    releaseDeadTextures();
+    SDL_RenderFlush(_renderer);
+}
+
+SDL_Surface* SoftwareRenderer::flushedSurface() {
+    SDL_RenderFlush(_renderer);
+    return _surface;
+}
+
+void SoftwareRenderer::releaseDeadTextures() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.owner.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Texture* SoftwareRenderer::textureFor(const Texture2D* texture) {
+    auto it = _textures.find(texture->getId());
+    if (it != _textures.end() && it->second.version == texture->getVersion()) return it->second.texture;
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    SDL_Texture* t = nullptr;
+    if (it != _textures.end()) {
+        t = it->second.texture;
+    } else {
+        // The surface's own format, so plain blits take SDL's fast paths.
+        t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t) {
+            logf(LogLevel::ERROR, "renderer: cannot upload a %d x %d texture: %s", w, h, SDL_GetError());
+            return nullptr;
+        }
+    }
+    _convert.resize(static_cast<size_t>(w) * h * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture->getPixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                      _convert.data(), w * 4);
+    SDL_UpdateTexture(t, nullptr, _convert.data(), w * 4);
+    _textures[texture->getId()] = Uploaded{t, WeakRef<Texture2D>(texture), texture->getVersion()};
+    return t;
+}
+
+void SoftwareRenderer::drawQuad(const QuadCommand& quad) {
+    if (_recording > 0) {
+        _stencils.back().quads.push_back(quad);
+        _stencils.back().isQuad.push_back(true);
+        return;
+    }
+    if (_clipEmpty) return;
+    renderQuad(quad, false);
+}
+
+void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
+    Vec2 p[4];
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        p[i] = _toSdl.apply(q.vertices[i]);
+        x0 = std::min(x0, p[i].x);
+        x1 = std::max(x1, p[i].x);
+        y0 = std::min(y0, p[i].y);
+        y1 = std::max(y1, p[i].y);
+    }
+    if (!(x1 > 0 && y1 > 0 && x0 < _width && y0 < _height)) return;  // off target (or NaN)
+    if (!coverageOnly && q.color.a == 0 && q.blend != BlendMode::NONE) return;
+
+    const bool solid = coverageOnly || !q.texture;
+    const Color4B color = coverageOnly ? Color4B::WHITE : q.color;
+    const SDL_BlendMode blend = coverageOnly ? SDL_BLENDMODE_BLEND : toSdl(q.blend);
+    const bool axisAligned =
+        near(p[BL].y, p[BR].y) && near(p[TL].y, p[TR].y) && near(p[BL].x, p[TL].x) && near(p[BR].x, p[TR].x);
+
+    SDL_Texture* texture = solid ? nullptr : textureFor(q.texture);
+    if (!solid && !texture) return;
+    if (solid && axisAligned) {
+        SDL_SetRenderDrawBlendMode(_renderer, blend);
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRectF(_renderer, &r);
+        return;
+    }
+
+    // Which corner of the stored picture each vertex shows, as (s, t) in 0..1, t down the texture.
+    // A rotated frame is stored turned clockwise: its bottom-left corner sits at the stored top-left.
+    Vec2 uv[4];
+    if (q.rotated) {
+        uv[BL] = {0, 0}, uv[BR] = {0, 1}, uv[TR] = {1, 1}, uv[TL] = {1, 0};
+    } else {
+        uv[BL] = {0, 1}, uv[BR] = {1, 1}, uv[TR] = {1, 0}, uv[TL] = {0, 0};
+    }
+    if (q.flipX) std::swap(uv[BL], uv[BR]), std::swap(uv[TL], uv[TR]);
+    if (q.flipY) std::swap(uv[BL], uv[TL]), std::swap(uv[BR], uv[TR]);
+
+    if (!solid) {
+        int at00 = 0, at10 = 0, at01 = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (uv[i] == Vec2(0, 0)) at00 = i;
+            if (uv[i] == Vec2(1, 0)) at10 = i;
+            if (uv[i] == Vec2(0, 1)) at01 = i;
+        }
+        Vec2 a = p[at00], e1 = p[at10] - a, e2 = p[at01] - a;
+        float w = e1.length(), h = e2.length();
+        if (w < 1e-4f || h < 1e-4f) return;
+        if (std::fabs(e1.dot(e2)) <= 1e-3f * w * h) {
+            // A rectangle: one blit, rotated and mirrored as needed, as SDL draws sprites fastest.
+            SDL_SetTextureBlendMode(texture, blend);
+            SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(texture, color.a);
+            SDL_RendererFlip flip = SDL_FLIP_NONE;
+            float angle = radiansToDegrees(std::atan2(e1.y, e1.x));
+            if (e1.cross(e2) < 0) {
+                // Mirrored: either flip works; take the one that needs less turning.
+                float angleH = radiansToDegrees(std::atan2(-e1.y, -e1.x));
+                if (std::fabs(angleH) < std::fabs(angle)) {
+                    flip = SDL_FLIP_HORIZONTAL;
+                    angle = angleH;
+                } else {
+                    flip = SDL_FLIP_VERTICAL;
+                }
+            }
+            if (std::fabs(angle) < 1e-3f) angle = 0;
+            Vec2 centre = a + (e1 + e2) * 0.5f;
+            SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+            const Rect& tr = q.textureRect;
+            SDL_Rect src{static_cast<int>(std::lround(tr.origin.x)), static_cast<int>(std::lround(tr.origin.y)),
+                         static_cast<int>(std::lround(tr.size.width)), static_cast<int>(std::lround(tr.size.height))};
+            SDL_RenderCopyExF(_renderer, texture, &src, &dst, angle, nullptr, flip);
+            return;
+        }
+    }
+
+    // Skewed quads (and solid rotated ones) go through textured or coloured triangles.
+    SDL_Vertex v[4];
+    const float tw = q.texture ? static_cast<float>(q.texture->getPixelsWide()) : 1;
+    const float th = q.texture ? static_cast<float>(q.texture->getPixelsHigh()) : 1;
+    const Rect& tr = q.textureRect;
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = SDL_FPoint{p[i].x, p[i].y};
+        v[i].color = toSdl(color);
+        v[i].tex_coord =
+            SDL_FPoint{(tr.origin.x + uv[i].x * tr.size.width) / tw, (tr.origin.y + uv[i].y * tr.size.height) / th};
+    }
+    const int indices[6] = {BL, BR, TR, BL, TR, TL};
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(_renderer, blend);
+    }
+    SDL_RenderGeometry(_renderer, texture, v, 4, indices, 6);
+}
+
+void SoftwareRenderer::drawTriangles(const TrianglesCommand& triangles) {
+    if (_recording > 0) {
+        _stencils.back().triangles.push_back(triangles);
+        _stencils.back().isQuad.push_back(false);
+        return;
+    }
+    if (_clipEmpty) return;
+    renderTriangles(triangles, false);
+}
+
+void SoftwareRenderer::renderTriangles(const TrianglesCommand& cmd, bool coverageOnly) {
+    const size_t n = cmd.vertices.size() - cmd.vertices.size() % 3;
+    if (n == 0) return;
+    const bool perVertex = !coverageOnly && cmd.colors.size() >= n;
+    const Color4B one = coverageOnly || cmd.colors.empty() ? Color4B::WHITE : cmd.colors[0];
+    SDL_SetRenderDrawBlendMode(_renderer, coverageOnly ? SDL_BLENDMODE_BLEND : toSdl(cmd.blend));
+
+    std::vector<SDL_Vertex> v(n);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t i = 0; i < n; ++i) {
+        Vec2 p = _toSdl.apply(cmd.vertices[i]);
+        v[i].position = SDL_FPoint{p.x, p.y};
+        v[i].color = toSdl(perVertex ? cmd.colors[i] : one);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    if (!(x1 > 0 && y1 > 0 && x0 < _width && y0 < _height)) return;
+
+    // Two triangles covering an upright rectangle in one colour (layers, backgrounds): one fill.
+    if (n == 6 && !perVertex) {
+        bool corners = true;
+        for (const SDL_Vertex& q : v)
+            corners = corners && (near(q.position.x, x0) || near(q.position.x, x1)) &&
+                      (near(q.position.y, y0) || near(q.position.y, y1));
+        auto area = [&](int i) {
+            Vec2 a(v[i].position.x, v[i].position.y), b(v[i + 1].position.x, v[i + 1].position.y),
+                c(v[i + 2].position.x, v[i + 2].position.y);
+            return std::fabs((b - a).cross(c - a)) / 2;
+        };
+        if (corners && near(area(0) + area(3), (x1 - x0) * (y1 - y0))) {
+            SDL_SetRenderDrawColor(_renderer, one.r, one.g, one.b, one.a);
+            SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderFillRectF(_renderer, &r);
+            return;
+        }
+    }
+    SDL_RenderGeometry(_renderer, nullptr, v.data(), static_cast<int>(n), nullptr, 0);
+}
+
+void SoftwareRenderer::pushScissor(const Rect& worldRect) {
+    Rect r = _toSdl.apply(worldRect);
+    PixelRect px;
+    int x0 = static_cast<int>(std::lround(r.getMinX())), x1 = static_cast<int>(std::lround(r.getMaxX()));
+    int y0 = static_cast<int>(std::lround(r.getMinY())), y1 = static_cast<int>(std::lround(r.getMaxY()));
+    // Inside the enclosing rectangle, or the target.
+    int ex0 = 0, ey0 = 0, ex1 = _width, ey1 = _height;
+    if (!_scissors.empty()) {
+        const PixelRect& e = _scissors.back();
+        ex0 = e.x, ey0 = e.y, ex1 = e.x + e.w, ey1 = e.y + e.h;
+    }
+    px.x = std::max(x0, ex0);
+    px.y = std::max(y0, ey0);
+    px.w = std::max(0, std::min(x1, ex1) - px.x);
+    px.h = std::max(0, std::min(y1, ey1) - px.y);
+    if (!std::isfinite(r.origin.x) || !std::isfinite(r.origin.y) || !std::isfinite(r.size.width) ||
+        !std::isfinite(r.size.height))
+        px.w = px.h = 0;
+    _scissors.push_back(px);
+    applyClip();
+}
+
+void SoftwareRenderer::popScissor() {
+    if (!_scissors.empty()) _scissors.pop_back();
+    applyClip();
+}
+
+void SoftwareRenderer::applyClip() {
+    if (_scissors.empty()) {
+        _clipEmpty = false;
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    const PixelRect& s = _scissors.back();
+    _clipEmpty = s.w <= 0 || s.h <= 0;
+    if (_clipEmpty) return;  // nothing is drawn, so SDL's clip does not matter
+    SDL_Rect r{s.x, s.y, s.w, s.h};
+    SDL_RenderSetClipRect(_renderer, &r);
+}
+
+void SoftwareRenderer::copySurface(std::vector<uint32_t>& out) {
+    SDL_Surface* s = flushedSurface();
+    out.resize(static_cast<size_t>(_width) * _height);
+    for (int y = 0; y < _height; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * _width], static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<size_t>(_width) * 4);
+}
+
+void SoftwareRenderer::restoreSurface(const std::vector<uint32_t>& pixels, const std::vector<uint8_t>* keepMask) {
+    SDL_Surface* s = flushedSurface();
+    for (int y = 0; y < _height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        const size_t base = static_cast<size_t>(y) * _width;
+        if (!keepMask) {
+            std::memcpy(row, &pixels[base], static_cast<size_t>(_width) * 4);
+            continue;
+        }
+        for (int x = 0; x < _width; ++x)
+            if (!(*keepMask)[base + x]) row[x] = pixels[base + x];
+    }
+}
+
+// Stencils work on the pixels: the mask is drawn alone on a cleared target and read back, then the
+// target is put back; when the clipped content is done, what it drew outside the mask is undone.
+void SoftwareRenderer::beginStencil() {
+    if (_recording > 0) {
+        ++_nestedInMask;  // a clipping node inside a stencil only adds to the mask
+        return;
+    }
+    _stencils.emplace_back();
+    _recording = 1;
+}
+
+void SoftwareRenderer::endStencil(float alphaThreshold, bool inverted) {
+    if (_nestedInMask > 0 || _recording == 0 || _stencils.empty()) return;
+    _recording = 0;
+    Stencil& s = _stencils.back();
+    copySurface(s.before);
+    clear(Color4B::TRANSPARENT);
+    // A threshold of 1 or more takes the stencil's whole shape; below, only pixels more opaque than it.
+    const bool shapeOnly = !(alphaThreshold < 1);
+    if (_clipEmpty) {
+        // Nothing of the mask can land; the content cannot either.
+    } else {
+        size_t qi = 0, ti = 0;
+        for (bool isQuad : s.isQuad) {
+            if (isQuad)
+                renderQuad(s.quads[qi++], shapeOnly);
+            else
+                renderTriangles(s.triangles[ti++], shapeOnly);
+        }
+    }
+    SDL_Surface* surf = flushedSurface();
+    const unsigned limit = shapeOnly ? 0u : static_cast<unsigned>(std::max(0.0f, alphaThreshold) * 255.0f);
+    s.mask.assign(static_cast<size_t>(_width) * _height, 0);
+    for (int y = 0; y < _height; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch);
+        for (int x = 0; x < _width; ++x) {
+            bool inside = (row[x] >> 24) > limit;
+            s.mask[static_cast<size_t>(y) * _width + x] = inside != inverted;
+        }
+    }
+    s.quads.clear();
+    s.triangles.clear();
+    s.isQuad.clear();
+    restoreSurface(s.before, nullptr);
+    s.active = true;
+}
+
+void SoftwareRenderer::popStencil() {
+    if (_nestedInMask > 0) {
+        --_nestedInMask;
+        return;
+    }
+    if (_stencils.empty()) return;
+    Stencil& s = _stencils.back();
+    if (s.active)
+        restoreSurface(s.before, &s.mask);
+    else
+        _recording = 0;  // a stencil never ended: its mask is dropped and nothing was drawn
+    _stencils.pop_back();
+}
+
+RefPtr<Image> SoftwareRenderer::readPixels() {
+    SDL_Surface* s = flushedSurface();
+    auto img = Image::create(_width, _height);
+    if (!img) return nullptr;
+    SDL_ConvertPixels(_width, _height, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                      img->getData().data(), _width * 4);
+    // Blending straight colours onto the target as SDL does (rgb = src * a + dst * (1 - a), alpha = a +
+    // dst alpha * (1 - a)) leaves it premultiplied; pictures are straight.
+    auto& px = img->getData();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const unsigned a = px[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            px[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (px[i + c] * 255u + a / 2) / a));
+    }
+    return img;
+}
+
+bool SoftwareRenderer::saveScreenshot(const std::string& fullPath) {
+    auto img = readPixels();
+    return img && img->saveToFile(fullPath);
+}
+
+}  // namespace engine

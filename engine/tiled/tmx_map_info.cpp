@@ -1,0 +1,446 @@
+#include "engine/tiled/tmx_map_info.hpp"
+
+#include <tinyxml2.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/base/base64.hpp"
+#include "engine/base/inflate.hpp"
+
+namespace engine {
+
+namespace {
+
+// Bounds on what a map may ask us to allocate; real levels are far below them.
+constexpr int MAX_SIDE = 16384;
+constexpr int64_t MAX_TILES = int64_t(1) << 22;
+// Compressed layers are tiny in the file, so the sum over all layers is bounded as well.
+constexpr int64_t MAX_TOTAL_TILES = int64_t(1) << 23;
+constexpr int MAX_TILE_PIXELS = 4096;
+constexpr uint32_t MAX_TILESET_TILES = 1u << 20;
+constexpr size_t MAX_OBJECTS = 100000;
+constexpr size_t MAX_POINTS = 10000;
+constexpr int MAX_TILESETS = 256;
+
+using tinyxml2::XMLElement;
+
+struct Failure {
+    std::string reason;
+};
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string attr(const XMLElement* e, const char* name) {
+    const char* v = e->Attribute(name);
+    return v ? std::string(v) : std::string();
+}
+
+// Whole-text integer; false when missing or malformed.
+bool readInt(const XMLElement* e, const char* name, int64_t& out) {
+    const char* v = e->Attribute(name);
+    if (!v) return false;
+    const char* end = v + std::strlen(v);
+    auto [p, ec] = std::from_chars(v, end, out);
+    return ec == std::errc() && p == end;
+}
+
+int intAttr(const XMLElement* e, const char* name, int fallback) {
+    int64_t v;
+    if (!readInt(e, name, v)) return fallback;
+    return static_cast<int>(
+        std::clamp<int64_t>(v, -MAX_SIDE * int64_t(MAX_TILE_PIXELS), MAX_SIDE * int64_t(MAX_TILE_PIXELS)));
+}
+
+float floatAttr(const XMLElement* e, const char* name, float fallback) {
+    const char* v = e->Attribute(name);
+    if (!v) return fallback;
+    float f = saturateToFloat(parseLeadingNumber(v));
+    return std::isfinite(f) ? f : fallback;
+}
+
+void readProperties(const XMLElement* owner, ValueMap& into) {
+    const XMLElement* props = owner->FirstChildElement("properties");
+    if (!props) return;
+    for (const XMLElement* p = props->FirstChildElement("property"); p; p = p->NextSiblingElement("property")) {
+        const char* name = p->Attribute("name");
+        if (!name) continue;
+        const char* value = p->Attribute("value");
+        // Multi-line values are written as the element's text.
+        if (!value) value = p->GetText();
+        into[name] = std::string(value ? value : "");
+    }
+}
+
+class Parser {
+public:
+    explicit Parser(std::string directory) : _dir(std::move(directory)) {}
+
+    std::optional<TMXMapInfo> parse(std::string_view xml, std::string& error) {
+        tinyxml2::XMLDocument doc;
+        if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
+            error = std::string("malformed XML: ") + (doc.ErrorStr() ? doc.ErrorStr() : "");
+            return std::nullopt;
+        }
+        const XMLElement* root = doc.RootElement();
+        if (!root || std::strcmp(root->Name(), "map") != 0) {
+            error = "no <map> element";
+            return std::nullopt;
+        }
+        TMXMapInfo map;
+        if (!readMap(root, map)) {
+            error = _error;
+            return std::nullopt;
+        }
+        return map;
+    }
+
+private:
+    bool fail(std::string reason) {
+        if (_error.empty()) _error = std::move(reason);
+        return false;
+    }
+
+    // A name written in a map, resolved beside the file that wrote it.
+    bool resolveName(const std::string& name, const std::string& dir, std::string& out) {
+        if (!FileUtils::isSafeRelativeName(name)) return fail("refused file name \"" + name + "\"");
+        out = dir + name;
+        return true;
+    }
+
+    bool readMap(const XMLElement* root, TMXMapInfo& map) {
+        std::string orientation = attr(root, "orientation");
+        if (!orientation.empty() && orientation != "orthogonal")
+            return fail("orientation \"" + orientation + "\" is not supported");
+        if (attr(root, "infinite") == "1") return fail("infinite maps are not supported");
+        int64_t w, h, tw, th;
+        if (!readInt(root, "width", w) || !readInt(root, "height", h)) return fail("map width or height missing");
+        if (!readInt(root, "tilewidth", tw) || !readInt(root, "tileheight", th)) return fail("tile size missing");
+        if (w <= 0 || h <= 0) return fail("map size must be positive");
+        if (tw <= 0 || th <= 0) return fail("tile size must be positive");
+        if (w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_TILES) return fail("map size too large");
+        if (tw > MAX_TILE_PIXELS || th > MAX_TILE_PIXELS) return fail("tile size too large");
+        map.mapSize = Size(float(w), float(h));
+        map.tileSize = Size(float(tw), float(th));
+        _mapPixelHeight = float(h * th);
+        readProperties(root, map.properties);
+
+        for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            std::string kind = e->Name();
+            if (kind == "tileset") {
+                if (map.tilesets.size() >= MAX_TILESETS) return fail("too many tilesets");
+                auto ts = readTileset(e);
+                if (!ts) return false;
+                map.tilesets.push_back(std::move(ts));
+            } else if (kind == "layer") {
+                TMXLayerInfo layer;
+                if (!readLayer(e, layer)) return false;
+                map.layers.push_back(std::move(layer));
+            } else if (kind == "objectgroup") {
+                TMXObjectGroupInfo group;
+                if (!readObjectGroup(e, group)) return false;
+                map.objectGroups.push_back(std::move(group));
+            } else if (kind == "group") {
+                return fail("layer groups are not supported");
+            }
+            // Image layers and editor data are not used.
+        }
+        std::stable_sort(map.tilesets.begin(), map.tilesets.end(),
+                         [](const auto& a, const auto& b) { return a->firstGid < b->firstGid; });
+        for (const TMXLayerInfo& layer : map.layers)
+            for (uint32_t gid : layer.gids)
+                if (gid != 0 && !map.tilesetForGid(gid))
+                    return fail("layer \"" + layer.name + "\" uses gid " + std::to_string(gid) +
+                                " beyond every tileset");
+        return true;
+    }
+
+    std::shared_ptr<const TMXTilesetInfo> readTileset(const XMLElement* e) {
+        auto ts = std::make_shared<TMXTilesetInfo>();
+        int64_t first;
+        if (!readInt(e, "firstgid", first) || first <= 0 || first >= int64_t(TMX_FLIP_MASK >> 4)) {
+            fail("tileset first gid missing or invalid");
+            return nullptr;
+        }
+        ts->firstGid = uint32_t(first);
+        std::string dir = _dir;
+        tinyxml2::XMLDocument external;
+        const XMLElement* def = e;
+        if (const char* source = e->Attribute("source")) {
+            std::string path;
+            if (!resolveName(source, _dir, path)) return nullptr;
+            auto text = FileUtils::getInstance().getDataFromFile(path);
+            if (!text) {
+                fail("tileset file \"" + path + "\" not found");
+                return nullptr;
+            }
+            if (external.Parse(reinterpret_cast<const char*>(text->data()), text->size()) != tinyxml2::XML_SUCCESS ||
+                !external.RootElement() || std::strcmp(external.RootElement()->Name(), "tileset") != 0) {
+                fail("tileset file \"" + path + "\" is not a tileset");
+                return nullptr;
+            }
+            def = external.RootElement();
+            dir = directoryOf(path);
+        }
+        ts->name = attr(def, "name");
+        int64_t tw, th;
+        if (!readInt(def, "tilewidth", tw) || !readInt(def, "tileheight", th) || tw <= 0 || th <= 0 ||
+            tw > MAX_TILE_PIXELS || th > MAX_TILE_PIXELS) {
+            fail("tileset \"" + ts->name + "\" has no valid tile size");
+            return nullptr;
+        }
+        ts->tileSize = Size(float(tw), float(th));
+        ts->spacing = std::clamp(intAttr(def, "spacing", 0), 0, MAX_TILE_PIXELS);
+        ts->margin = std::clamp(intAttr(def, "margin", 0), 0, MAX_TILE_PIXELS);
+        if (const XMLElement* off = def->FirstChildElement("tileoffset"))
+            ts->tileOffset = Vec2(floatAttr(off, "x", 0), -floatAttr(off, "y", 0));
+        if (const XMLElement* image = def->FirstChildElement("image")) {
+            if (const char* source = image->Attribute("source")) {
+                if (!resolveName(source, dir, ts->imageSource)) return nullptr;
+            }
+            int iw = std::clamp(intAttr(image, "width", 0), 0, MAX_SIDE * 4);
+            int ih = std::clamp(intAttr(image, "height", 0), 0, MAX_SIDE * 4);
+            ts->imageSize = Size(float(iw), float(ih));
+        }
+        int64_t count = 0, columns = 0;
+        bool hasCount = readInt(def, "tilecount", count);
+        bool hasColumns = readInt(def, "columns", columns);
+        auto fits = [&](float image, float tile) {
+            return image > ts->margin ? int((image - 2 * ts->margin + ts->spacing) / (tile + ts->spacing)) : 0;
+        };
+        if (!hasColumns || columns <= 0) columns = fits(ts->imageSize.width, ts->tileSize.width);
+        if (!hasCount) count = int64_t(columns) * fits(ts->imageSize.height, ts->tileSize.height);
+        uint32_t highestId = 0;
+        bool anyTile = false;
+        for (const XMLElement* t = def->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
+            int64_t id;
+            if (!readInt(t, "id", id) || id < 0 || id >= MAX_TILESET_TILES) {
+                fail("tileset \"" + ts->name + "\" has a tile with an invalid id");
+                return nullptr;
+            }
+            ValueMap props;
+            readProperties(t, props);
+            if (!props.empty()) ts->tileProperties[uint32_t(id)] = std::move(props);
+            highestId = std::max(highestId, uint32_t(id));
+            anyTile = true;
+        }
+        // Image collections have no grid: their tiles are the listed ones.
+        if (count <= 0 && anyTile) count = int64_t(highestId) + 1;
+        if (count < 0 || count > MAX_TILESET_TILES || columns < 0 || columns > MAX_TILESET_TILES) {
+            fail("tileset \"" + ts->name + "\" has an invalid tile count");
+            return nullptr;
+        }
+        ts->tileCount = uint32_t(count);
+        ts->columns = int(columns);
+        if (uint64_t(ts->firstGid) + ts->tileCount > (TMX_FLIP_MASK >> 4)) {
+            fail("tileset \"" + ts->name + "\" gids overflow");
+            return nullptr;
+        }
+        return ts;
+    }
+
+    bool readLayer(const XMLElement* e, TMXLayerInfo& layer) {
+        layer.name = attr(e, "name");
+        int64_t w, h;
+        if (!readInt(e, "width", w) || !readInt(e, "height", h))
+            return fail("layer \"" + layer.name + "\" has no size");
+        if (w <= 0 || h <= 0) return fail("layer \"" + layer.name + "\" size must be positive");
+        if (w > MAX_SIDE || h > MAX_SIDE || w * h > MAX_TILES) return fail("layer \"" + layer.name + "\" too large");
+        _totalTiles += w * h;
+        if (_totalTiles > MAX_TOTAL_TILES) return fail("layer \"" + layer.name + "\": too many tiles in all layers");
+        layer.width = int(w);
+        layer.height = int(h);
+        layer.opacity = std::clamp(floatAttr(e, "opacity", 1), 0.0f, 1.0f);
+        layer.visible = attr(e, "visible") != "0";
+        layer.offset = Vec2(floatAttr(e, "offsetx", 0), -floatAttr(e, "offsety", 0));
+        readProperties(e, layer.properties);
+        const XMLElement* data = e->FirstChildElement("data");
+        if (!data) return fail("layer \"" + layer.name + "\" has no data");
+        if (data->FirstChildElement("chunk"))
+            return fail("layer \"" + layer.name + "\": chunked data is not supported");
+        size_t expected = size_t(w * h);
+        std::vector<uint32_t> raw;
+        raw.reserve(expected);
+        std::string encoding = attr(data, "encoding");
+        std::string compression = attr(data, "compression");
+        std::string where = "layer \"" + layer.name + "\": ";
+        if (encoding.empty()) {
+            if (!compression.empty()) return fail(where + "compression without encoding");
+            for (const XMLElement* t = data->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
+                if (raw.size() >= expected) return fail(where + "tile data length is not width x height");
+                int64_t gid = 0;
+                if (t->Attribute("gid") && (!readInt(t, "gid", gid) || gid < 0 || gid > 0xFFFFFFFFll))
+                    return fail(where + "invalid gid");
+                raw.push_back(uint32_t(gid));
+            }
+        } else if (encoding == "csv") {
+            if (!compression.empty()) return fail(where + "compressed CSV is not supported");
+            const char* text = data->GetText();
+            std::string_view s = text ? text : "";
+            size_t i = 0;
+            while (i < s.size()) {
+                while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t')) ++i;
+                if (i >= s.size()) break;
+                uint64_t v = 0;
+                auto [p, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
+                if (ec != std::errc() || v > 0xFFFFFFFFull) return fail(where + "invalid CSV tile data");
+                if (raw.size() >= expected) return fail(where + "tile data length is not width x height");
+                raw.push_back(uint32_t(v));
+                i = size_t(p - s.data());
+                while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t')) ++i;
+                if (i < s.size()) {
+                    if (s[i] != ',') return fail(where + "invalid CSV tile data");
+                    ++i;
+                }
+            }
+        } else if (encoding == "base64") {
+            const char* text = data->GetText();
+            auto bytes = base64Decode(text ? text : "");
+            if (!bytes) return fail(where + "invalid base64 tile data");
+            Bytes plain;
+            if (compression.empty()) {
+                plain = std::move(*bytes);
+            } else if (compression == "zlib" || compression == "gzip") {
+                // More than width x height tiles is refused while inflating.
+                auto inflated = inflateBytes(bytes->data(), bytes->size(), expected * 4);
+                if (!inflated) return fail(where + "corrupt or oversized compressed tile data");
+                plain = std::move(*inflated);
+            } else {
+                return fail(where + "compression \"" + compression + "\" is not supported");
+            }
+            if (plain.size() != expected * 4) return fail(where + "tile data length is not width x height");
+            for (size_t k = 0; k < expected; ++k) {
+                const uint8_t* b = plain.data() + k * 4;
+                raw.push_back(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+            }
+        } else {
+            return fail(where + "encoding \"" + encoding + "\" is not supported");
+        }
+        if (raw.size() != expected) return fail(where + "tile data length is not width x height");
+        layer.gids.resize(expected);
+        layer.flips.resize(expected);
+        for (size_t k = 0; k < expected; ++k) {
+            layer.gids[k] = raw[k] & ~TMX_FLIP_MASK;
+            layer.flips[k] = uint8_t(raw[k] >> 28);
+        }
+        return true;
+    }
+
+    bool readObjectGroup(const XMLElement* e, TMXObjectGroupInfo& group) {
+        group.name = attr(e, "name");
+        group.offset = Vec2(floatAttr(e, "offsetx", 0), -floatAttr(e, "offsety", 0));
+        readProperties(e, group.properties);
+        for (const XMLElement* o = e->FirstChildElement("object"); o; o = o->NextSiblingElement("object")) {
+            if (group.objects.size() >= MAX_OBJECTS)
+                return fail("object group \"" + group.name + "\" has too many objects");
+            ValueMap obj;
+            // Custom properties first, so the built-in fields win over a property of the same name.
+            readProperties(o, obj);
+            obj["id"] = intAttr(o, "id", 0);
+            obj["name"] = attr(o, "name");
+            std::string type = attr(o, "type");
+            if (type.empty()) type = attr(o, "class");
+            obj["type"] = type;
+            float x = floatAttr(o, "x", 0), y = floatAttr(o, "y", 0);
+            float w = floatAttr(o, "width", 0), h = floatAttr(o, "height", 0);
+            if (o->Attribute("gid")) {
+                int64_t gid;
+                if (readInt(o, "gid", gid) && gid > 0 && gid <= 0xFFFFFFFFll)
+                    obj["gid"] = int(uint32_t(gid) & ~TMX_FLIP_MASK);
+            }
+            // Tile objects are anchored at their bottom-left already; others at their top-left.
+            float bottom = o->Attribute("gid") ? y : y + h;
+            obj["x"] = x + group.offset.x;
+            obj["y"] = _mapPixelHeight - bottom + group.offset.y;
+            obj["width"] = w;
+            obj["height"] = h;
+            if (const XMLElement* poly = o->FirstChildElement("polygon")) {
+                ValueVector pts;
+                if (!readPoints(poly, pts, group.name)) return false;
+                obj["points"] = std::move(pts);
+            }
+            if (const XMLElement* line = o->FirstChildElement("polyline")) {
+                ValueVector pts;
+                if (!readPoints(line, pts, group.name)) return false;
+                obj["polylinePoints"] = std::move(pts);
+            }
+            group.objects.emplace_back(std::move(obj));
+        }
+        return true;
+    }
+
+    bool readPoints(const XMLElement* e, ValueVector& out, const std::string& group) {
+        std::string_view s = e->Attribute("points") ? e->Attribute("points") : "";
+        size_t i = 0;
+        while (i < s.size()) {
+            while (i < s.size() && s[i] == ' ') ++i;
+            if (i >= s.size()) break;
+            size_t end = s.find(' ', i);
+            if (end == std::string_view::npos) end = s.size();
+            std::string_view pair = s.substr(i, end - i);
+            size_t comma = pair.find(',');
+            if (comma == std::string_view::npos) return fail("object group \"" + group + "\": malformed points");
+            if (out.size() >= MAX_POINTS) return fail("object group \"" + group + "\": too many points");
+            float px = saturateToFloat(parseLeadingNumber(pair.substr(0, comma)));
+            float py = saturateToFloat(parseLeadingNumber(pair.substr(comma + 1)));
+            if (!std::isfinite(px) || !std::isfinite(py))
+                return fail("object group \"" + group + "\": malformed points");
+            out.emplace_back(ValueMap{{"x", px}, {"y", py}});
+            i = end;
+        }
+        return true;
+    }
+
+    std::string _dir;
+    std::string _error;
+    float _mapPixelHeight = 0;
+    int64_t _totalTiles = 0;
+};
+
+}  // namespace
+
+Rect TMXTilesetInfo::rectForGid(uint32_t gid) const {
+    uint32_t id = gid - firstGid;
+    int cols = std::max(columns, 1);
+    float x = float(margin) + float(int(id % uint32_t(cols))) * (tileSize.width + float(spacing));
+    float y = float(margin) + float(int(id / uint32_t(cols))) * (tileSize.height + float(spacing));
+    return Rect(x, y, tileSize.width, tileSize.height);
+}
+
+const TMXTilesetInfo* TMXMapInfo::tilesetForGid(uint32_t gid) const {
+    if (gid == 0) return nullptr;
+    for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it)
+        if (gid >= (*it)->firstGid) return (*it)->containsGid(gid) ? it->get() : nullptr;
+    return nullptr;
+}
+
+const ValueMap* TMXMapInfo::propertiesForGid(uint32_t gid) const {
+    const TMXTilesetInfo* ts = tilesetForGid(gid);
+    if (!ts) return nullptr;
+    auto it = ts->tileProperties.find(gid - ts->firstGid);
+    return it == ts->tileProperties.end() ? nullptr : &it->second;
+}
+
+TMXParseResult parseTMX(std::string_view xml, const std::string& directory) {
+    TMXParseResult result;
+    result.map = Parser(directory).parse(xml, result.error);
+    return result;
+}
+
+TMXParseResult parseTMXFile(const std::string& file) {
+    TMXParseResult result;
+    auto bytes = FileUtils::getInstance().getDataFromFile(file);
+    if (!bytes) {
+        result.error = "file not found";
+        return result;
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return parseTMX(text, directoryOf(file));
+}
+
+}  // namespace engine

@@ -1,0 +1,191 @@
+#include "quenda/world.hpp"
+
+#include "engine/scene/node.hpp"
+
+namespace Quenda {
+
+namespace {
+engine::RefPtr<World> g_instance;
+
+// Carries the engine's per-frame update into the world.
+class WorldTicker : public engine::Node {
+public:
+    explicit WorldTicker(World* world) : _world(world) {}
+    void update(float dt) override {
+        if (_world) _world->update(dt);
+    }
+    void detachWorld() { _world = nullptr; }
+
+private:
+    World* _world;
+};
+}  // namespace
+
+World* World::getInstance() {
+    if (!g_instance) g_instance = engine::makeRef<World>();
+    return g_instance.get();
+}
+
+bool World::hasInstance() { return static_cast<bool>(g_instance); }
+
+void World::cleanInstance() {
+    if (!g_instance) return;
+    engine::RefPtr<World> world = std::move(g_instance);
+    world->clear();
+}
+
+World::World() : _componentManager(ComponentManager::create()), _entityManager(EntityManager::create()) {
+    setManager(_componentManager);
+    setManager(_entityManager);
+}
+
+World::~World() { clear(); }
+
+void World::clear() {
+    stop();
+    if (_ticker) static_cast<WorldTicker*>(_ticker.get())->detachWorld();
+    _ticker = nullptr;
+    for (auto* list : {&_added, &_changed, &_deleted, &_enabled, &_disabled, &_dispatching}) list->clear();
+    _systemsByClass.clear();
+    _systems.clear();
+    if (_componentManager) _componentManager->clearAll();
+    if (_entityManager) _entityManager->clearAll();
+    _managersByClass.clear();
+    _managers.clear();
+    _componentManager = nullptr;
+    _entityManager = nullptr;
+}
+
+engine::RefPtr<Entity> World::createEntity() {
+    if (!_entityManager) return nullptr;
+    return _entityManager->createEntityInstance(this);
+}
+
+Entity* World::getEntity(unsigned id) const { return _entityManager ? _entityManager->getEntity(id) : nullptr; }
+
+bool World::accepts(const Entity* entity) const {
+    // An ended world queues nothing, so a late call cannot tie a held entity to it.
+    return entity && _entityManager && entity->getWorld() == this;
+}
+
+void World::queue(Vector<Entity>& list, Entity* entity) {
+    // A deleted entity never comes back: its id may already belong to another.
+    if (accepts(entity) && !entity->isDeleted()) list.pushBack(entity);
+}
+
+void World::addEntity(Entity* entity) { queue(_added, entity); }
+void World::changedEntity(Entity* entity) { queue(_changed, entity); }
+void World::enable(Entity* entity) { queue(_enabled, entity); }
+void World::disable(Entity* entity) { queue(_disabled, entity); }
+
+void World::deleteEntity(Entity* entity) {
+    if (!accepts(entity) || entity->isDeleted()) return;
+    entity->_deleted = true;
+    _deleted.pushBack(entity);
+}
+
+void World::setManager(const engine::RefPtr<Manager>& manager) {
+    if (!manager) return;
+    if (Manager* previous = _managersByClass.getObject(manager->getClass())) _managers.removeObject(previous);
+    manager->setWorld(this);
+    _managersByClass.setObject(manager->getClass(), manager);
+    _managers.pushBack(manager);
+}
+
+void World::deleteManager(Manager* manager) {
+    if (!manager || manager == _componentManager.get() || manager == _entityManager.get()) return;
+    engine::RefPtr<Manager> keep(manager);
+    if (_managersByClass.getObject(manager->getClass()) == manager) _managersByClass.removeObject(manager->getClass());
+    _managers.removeObject(manager);
+}
+
+EntitySystem* World::addSystem(const engine::RefPtr<EntitySystem>& system, bool passive) {
+    if (!system) return nullptr;
+    if (EntitySystem* previous = _systemsByClass.getObject(system->getClass())) _systems.removeObject(previous);
+    system->_world = this;
+    system->setPassive(passive);
+    system->_systemIndex = EntitySystem::SystemIndexManager::getIndexFor(system->getClass());
+    _systemsByClass.setObject(system->getClass(), system);
+    _systems.pushBack(system);
+    return system.get();
+}
+
+void World::deleteSystem(EntitySystem* system) {
+    if (!system) return;
+    engine::RefPtr<EntitySystem> keep(system);
+    if (_systemsByClass.getObject(system->getClass()) == system) _systemsByClass.removeObject(system->getClass());
+    _systems.removeObject(system);
+}
+
+void World::initialize() {
+    if (_initialized) return;
+    _initialized = true;
+    for (const auto& manager : _managers) manager->initialize();
+    for (const auto& system : _systems) system->initialize();
+}
+
+void World::start() {
+    if (_started) return;
+    if (!_ticker) _ticker = engine::RefPtr<engine::Node>(new WorldTicker(this));
+    _ticker->scheduleUpdateWithPriority(0);
+    _started = true;
+}
+
+void World::stop() {
+    if (!_started) return;
+    if (_ticker) _ticker->unscheduleUpdate();
+    _started = false;
+}
+
+void World::update(float delta) {
+    _delta = delta;
+    process();
+}
+
+void World::dispatch(Vector<Entity>& list, Notice notice) {
+    if (list.empty()) return;
+    // Swap out the list: entities queued on it while dispatching wait for the next step.
+    _dispatching.swap(list);
+    for (const auto& entity : _dispatching) {
+        Entity* e = entity.get();
+        for (const auto& system : _systems) {
+            switch (notice) {
+                case Notice::ADDED: system->added(e); break;
+                case Notice::CHANGED: system->changed(e); break;
+                case Notice::ENABLED: system->enabled(e); break;
+                case Notice::DISABLED: system->disabled(e); break;
+                case Notice::DELETED: system->deleted(e); break;
+            }
+        }
+        for (const auto& manager : _managers) {
+            switch (notice) {
+                case Notice::ADDED: manager->added(e); break;
+                case Notice::CHANGED: manager->changed(e); break;
+                case Notice::ENABLED: manager->enabled(e); break;
+                case Notice::DISABLED: manager->disabled(e); break;
+                case Notice::DELETED: manager->deleted(e); break;
+            }
+        }
+    }
+    _dispatching.clear();
+}
+
+void World::process() {
+    if (!_entityManager) return;
+    engine::RefPtr<World> keep(this);
+    dispatch(_added, Notice::ADDED);
+    dispatch(_changed, Notice::CHANGED);
+    dispatch(_enabled, Notice::ENABLED);
+    dispatch(_disabled, Notice::DISABLED);
+    dispatch(_deleted, Notice::DELETED);
+    _componentManager->clean();
+    // Ids return only now, so an entity created during the notifications cannot be handed an id
+    // whose old components are still waiting for removal.
+    _entityManager->releaseDeleted();
+    for (size_t i = 0; i < _systems.size(); ++i) {
+        EntitySystem* system = _systems.at(i);
+        if (!system->isPassive()) system->process();
+    }
+}
+
+}  // namespace Quenda

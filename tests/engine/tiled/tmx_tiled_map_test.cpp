@@ -1,0 +1,286 @@
+#include "engine/tiled/tmx_tiled_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/assets/texture_cache.hpp"
+#include "engine/render/recording_renderer.hpp"
+#include "tests/support/log_capture.hpp"
+#include "tests/support/render_probe.hpp"
+#include "tests/support/temp_dir.hpp"
+
+using namespace engine;
+
+namespace {
+
+class TMXTiledMapTest : public testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils::getInstance().addSearchPath(std::string(PLATFORMER_SOURCE_DIR) + "/tests/engine/tiled/");
+    }
+    void TearDown() override {
+        TMXTiledMap::setTextureLoader(nullptr);
+        TextureCache::freeInstance();
+        FileUtils::freeInstance();
+    }
+};
+
+// A 10 x 5 map of 48-pixel tiles: 240 pixels high.
+std::string mapWith(const std::string& body) {
+    return R"(<map orientation="orthogonal" width="10" height="5" tilewidth="48" tileheight="48">
+ <tileset firstgid="1" name="t" tilewidth="48" tileheight="48" tilecount="4" columns="2">
+  <image source="t.png" width="96" height="96"/>
+ </tileset>)" +
+           body + "</map>";
+}
+
+const std::vector<uint32_t> EXPECTED_GIDS = {1, 2, 0, 3, 0, 4, 5, 0, 6, 0, 7, 8};
+
+}  // namespace
+
+TEST_F(TMXTiledMapTest, EveryEncodingGivesTheSameTilesAndProperties) {
+    for (const char* file : {"maps/xml.tmx", "maps/csv.tmx", "maps/base64.tmx", "maps/zlib.tmx", "maps/gzip.tmx"}) {
+        SCOPED_TRACE(file);
+        std::string error;
+        auto map = TMXTiledMap::create(file, &error);
+        ASSERT_TRUE(map) << error;
+        EXPECT_EQ(map->getMapSize(), Size(4, 3));
+        EXPECT_EQ(map->getTileSize(), Size(48, 48));
+        EXPECT_EQ(map->getContentSize(), Size(192, 144));
+        // Properties stay strings, so inline JSON keeps its "@" prefix.
+        EXPECT_EQ(map->getProperty("time"), Value("120"));
+        EXPECT_EQ(map->getProperty("spawn").asString(), "@{\"a\":1}");
+        TMXLayer* layer = map->getLayer("Ground");
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->getLayerSize(), Size(4, 3));
+        std::vector<uint32_t> gids;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) gids.push_back(layer->getTileGIDAt(col, row));
+        EXPECT_EQ(gids, EXPECTED_GIDS);
+        EXPECT_EQ(layer->getTileFlagsAt(1, 1), TMX_FLIPPED_HORIZONTALLY);
+        EXPECT_EQ(layer->getTileFlagsAt(2, 2), TMX_FLIPPED_VERTICALLY);
+        EXPECT_EQ(layer->getTileGIDAt(4, 0), 0u);
+        EXPECT_EQ(layer->getTileGIDAt(-1, 0), 0u);
+        EXPECT_EQ(map->getPropertiesForGID(4).asValueMap().at("prototype"), Value("coin"));
+        EXPECT_EQ(map->getPropertiesForGID(7).asValueMap().at("prototype"), Value(""));
+        EXPECT_EQ(map->getPropertiesForGID(7).asValueMap().at("note"), Value("line one\nline two"));
+        EXPECT_TRUE(map->getPropertiesForGID(1).isNull());
+    }
+}
+
+TEST_F(TMXTiledMapTest, ObjectsUseBottomLeftCoordinatesWithPointsAsWritten) {
+    auto map = TMXTiledMap::createWithXML(mapWith(R"(
+ <objectgroup name="Platforms">
+  <properties><property name="kind" value="ground"/></properties>
+  <object id="3" name="box" type="Wall" x="48" y="96" width="96" height="48">
+   <properties><property name="prototype" value="stone"/><property name="speed" type="float" value="1.5"/></properties>
+  </object>
+  <object id="4" name="slope" class="Ramp" x="10" y="20"><polygon points="0,0 48,0 48,-24.5"/></object>
+  <object id="5" x="0" y="240"><polyline points="0,0 96,-48"/></object>
+  <object id="6" name="coin" gid="2" x="96" y="240" width="48" height="48"/>
+ </objectgroup>)"),
+                                          "");
+    ASSERT_TRUE(map);
+    TMXObjectGroup* group = map->getObjectGroup("Platforms");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->getProperty("kind"), Value("ground"));
+    const ValueVector& objects = group->getObjects();
+    ASSERT_EQ(objects.size(), 4u);
+
+    const ValueMap& box = objects[0].asValueMap();
+    EXPECT_EQ(box.at("id").asInt(), 3);
+    EXPECT_EQ(box.at("name").asString(), "box");
+    EXPECT_EQ(box.at("type").asString(), "Wall");
+    EXPECT_FLOAT_EQ(box.at("x").asFloat(), 48);
+    EXPECT_FLOAT_EQ(box.at("y").asFloat(), 240 - 96 - 48);
+    EXPECT_FLOAT_EQ(box.at("width").asFloat(), 96);
+    EXPECT_FLOAT_EQ(box.at("height").asFloat(), 48);
+    EXPECT_EQ(box.at("prototype"), Value("stone"));
+    EXPECT_EQ(box.at("speed"), Value("1.5"));
+    EXPECT_EQ(box.count("points"), 0u);
+
+    const ValueMap& slope = objects[1].asValueMap();
+    EXPECT_EQ(slope.at("type").asString(), "Ramp");
+    EXPECT_FLOAT_EQ(slope.at("y").asFloat(), 220);
+    const ValueVector& pts = slope.at("points").asValueVector();
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_FLOAT_EQ(pts[2].asValueMap().at("x").asFloat(), 48);
+    EXPECT_FLOAT_EQ(pts[2].asValueMap().at("y").asFloat(), -24.5f);
+
+    const ValueMap& line = objects[2].asValueMap();
+    EXPECT_FLOAT_EQ(line.at("y").asFloat(), 0);
+    ASSERT_EQ(line.at("polylinePoints").asValueVector().size(), 2u);
+    EXPECT_FLOAT_EQ(line.at("polylinePoints").asValueVector()[1].asValueMap().at("y").asFloat(), -48);
+
+    // Tile objects are written by their bottom-left corner already.
+    const ValueMap& coin = objects[3].asValueMap();
+    EXPECT_FLOAT_EQ(coin.at("y").asFloat(), 0);
+    EXPECT_EQ(coin.at("gid").asInt(), 2);
+
+    EXPECT_EQ(group->getObject("slope").at("id").asInt(), 4);
+    EXPECT_TRUE(group->getObject("nothing").empty());
+    EXPECT_FALSE(map->getObjectGroup("Water"));
+}
+
+TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
+    const std::string tileset =
+        R"(<tileset firstgid="1" name="t" tilewidth="48" tileheight="48" tilecount="4" columns="2"><image source="t.png"/></tileset>)";
+    auto layer = [&](const std::string& attrs, const std::string& data) {
+        return R"(<map width="2" height="2" tilewidth="48" tileheight="48">)" + tileset + R"(<layer name="L" )" +
+               attrs + ">" + data + "</layer></map>";
+    };
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* reason;
+    } cases[] = {
+        {"zero map size", R"(<map width="0" height="2" tilewidth="48" tileheight="48"/>)", "positive"},
+        {"negative tile size", R"(<map width="2" height="2" tilewidth="-48" tileheight="48"/>)", "positive"},
+        {"absurd size", R"(<map width="100000" height="100000" tilewidth="48" tileheight="48"/>)", "too large"},
+        {"malformed XML", "<map width=\"2\"", "malformed"},
+        {"not a map", "<tileset/>", "<map>"},
+        {"short CSV", layer(R"(width="2" height="2")", R"(<data encoding="csv">1,2,3</data>)"), "width x height"},
+        {"long CSV", layer(R"(width="2" height="2")", R"(<data encoding="csv">1,2,3,4,1</data>)"), "width x height"},
+        {"short base64", layer(R"(width="2" height="2")", R"(<data encoding="base64">AQAAAA==</data>)"),
+         "width x height"},
+        {"zero layer size", layer(R"(width="0" height="2")", R"(<data encoding="csv"></data>)"), "positive"},
+        {"gid beyond tilesets", layer(R"(width="2" height="2")", R"(<data encoding="csv">1,2,3,5</data>)"), "beyond"},
+        {"unknown encoding", layer(R"(width="2" height="2")", R"(<data encoding="hex">00</data>)"), "encoding"},
+        {"zstd", layer(R"(width="2" height="2")", R"(<data encoding="base64" compression="zstd">KLUv/Q==</data>)"),
+         "zstd"},
+        {"corrupt zlib", layer(R"(width="2" height="2")", R"(<data encoding="base64" compression="zlib">AAAA</data>)"),
+         "corrupt"},
+        {"missing tileset file",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" source="maps/none.tsx"/></map>)",
+         "not found"},
+        {"escaping tileset name",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" source="../maps/tiles.tsx"/></map>)",
+         "refused"},
+        {"absolute image name",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" tilewidth="4" tileheight="4"><image source="/etc/x.png"/></tileset></map>)",
+         "refused"},
+        {"infinite map", R"(<map width="2" height="2" tilewidth="48" tileheight="48" infinite="1"/>)", "infinite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::LogCapture log;
+        std::string error;
+        EXPECT_FALSE(TMXTiledMap::createWithXML(c.xml, "", &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    testing_support::LogCapture log;
+    EXPECT_FALSE(TMXTiledMap::create("maps/zstd.tmx"));
+    EXPECT_TRUE(log.contains("maps/zstd.tmx"));
+    EXPECT_FALSE(TMXTiledMap::create("maps/nothing.tmx"));
+}
+
+TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
+    std::vector<std::string> loaded;
+    auto owner = makeRef<Ref>();
+    const auto* fakeTexture = reinterpret_cast<const Texture2D*>(owner.get());
+    TMXTiledMap::setTextureLoader([&](const std::string& name) {
+        loaded.push_back(name);
+        return TileTexture{owner, fakeTexture};
+    });
+    auto map = TMXTiledMap::create("maps/csv.tmx");
+    ASSERT_TRUE(map);
+    EXPECT_EQ(loaded, std::vector<std::string>{"maps/tiles.png"});
+
+    RecordingRenderer renderer;
+    map->visit(renderer, VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 8u);
+    const QuadCommand& first = renderer.entries()[0].quad;
+    EXPECT_EQ(first.texture, fakeTexture);
+    // The top row sits at the top of the map; margin 1 and spacing 2 in the tileset image.
+    EXPECT_EQ(first.vertices[0], Vec2(0, 96));
+    EXPECT_EQ(first.vertices[2], Vec2(48, 144));
+    EXPECT_EQ(first.textureRect, Rect(1, 1, 48, 48));
+    EXPECT_EQ(renderer.entries()[1].quad.textureRect, Rect(51, 1, 48, 48));
+    // gid 4 at (1, 1) is flipped horizontally: the texture's left edge lands on the cell's right edge.
+    EXPECT_EQ(renderer.entries()[3].quad.vertices[0], Vec2(96, 48));
+    EXPECT_EQ(renderer.entries()[3].quad.vertices[2], Vec2(48, 96));
+
+    TMXLayer* layer = map->getLayer("Ground");
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1.5f, 0.25f)), 2u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(std::nanf(""), 0)), 0u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(-0.5f, 0)), 0u);
+    layer->removeTileAt(Vec2(1e30f, 0));
+    layer->removeTileAt(0, 0);
+    EXPECT_EQ(layer->getTileGIDAt(0, 0), 0u);
+    RefPtr<TMXLayer> keep(layer);
+    auto overlay = Node::create();
+    overlay->setPosition(10, 0);
+    layer->removeFromParentAndCleanup(false);
+    overlay->addChild(keep, 3);
+    EXPECT_FALSE(map->getLayer("Ground"));
+    map.reset();
+    renderer.clear();
+    overlay->visit(renderer, VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 7u);
+    EXPECT_EQ(renderer.entries()[0].quad.vertices[0], Vec2(10 + 48, 96));
+}
+
+TEST_F(TMXTiledMapTest, FlipBitsPlaceTheTextureCorners) {
+    auto owner = makeRef<Ref>();
+    TMXTiledMap::setTextureLoader([&](const std::string&) {
+        return TileTexture{owner, reinterpret_cast<const Texture2D*>(owner.get())};
+    });
+    const Vec2 BL(0, 0), BR(48, 0), TR(48, 48), TL(0, 48);
+    struct Case {
+        uint32_t flags;
+        Vec2 corners[4];  // where the texture's bottom-left, bottom-right, top-right, top-left land
+    } cases[] = {
+        {0, {BL, BR, TR, TL}},
+        {TMX_FLIPPED_HORIZONTALLY, {BR, BL, TL, TR}},
+        {TMX_FLIPPED_VERTICALLY, {TL, TR, BR, BL}},
+        {TMX_FLIPPED_DIAGONALLY, {TR, BR, BL, TL}},
+        // The editor's 90-degree clockwise turn.
+        {TMX_FLIPPED_DIAGONALLY | TMX_FLIPPED_HORIZONTALLY, {TL, BL, BR, TR}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::string xml = R"(<map width="1" height="1" tilewidth="48" tileheight="48">
+ <tileset firstgid="1" name="t" tilewidth="48" tileheight="48" tilecount="1" columns="1"><image source="t.png"/></tileset>
+ <layer name="L" width="1" height="1"><data encoding="csv">)" +
+                          std::to_string(1u | c.flags) + "</data></layer></map>";
+        auto map = TMXTiledMap::createWithXML(xml, "");
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->getLayer("L")->getTileFlagsAt(0, 0), c.flags);
+        RecordingRenderer renderer;
+        map->visit(renderer, VisitState{});
+        ASSERT_EQ(renderer.entries().size(), 1u);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(renderer.entries()[0].quad.vertices[i], c.corners[i]) << i;
+    }
+}
+
+TEST_F(TMXTiledMapTest, DrawsTilesFromTheTilesetPicture) {
+    using namespace testing_support;
+    TempDir dir;
+    auto picture = quadrantTexture(16, 16);
+    ASSERT_TRUE(Image::createWithPixels(16, 16, picture->getPixels())->saveToFile(dir.file("q.png")));
+    // Tile 1 upright, then turned 90 degrees clockwise (diagonal and horizontal flips), on a 2 x 1 map.
+    dir.write("m.tmx", R"(<map width="2" height="1" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="q" tilewidth="16" tileheight="16" tilecount="1" columns="1"><image source="q.png"/></tileset>
+ <layer name="L" width="2" height="1"><data encoding="csv">1,2684354561</data></layer></map>)");
+    FileUtils::getInstance().addSearchPath(dir.path());
+    auto map = TMXTiledMap::create("m.tmx");
+    ASSERT_TRUE(map);
+    auto renderer = renderTree(*map, 32, 16);
+    ASSERT_TRUE(renderer);
+    auto image = renderer->readPixels();
+    keepForInspection(*image, "tmx_tiles");
+    const Color4B RED = Color4B::RED, GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255), WHITE = Color4B::WHITE;
+    struct Probe {
+        int x, y;
+        Color4B color;
+    } probes[] = {
+        {4, 12, RED},   {12, 12, GREEN}, {4, 4, BLUE},   {12, 4, WHITE},  // upright
+        {20, 12, BLUE}, {28, 12, RED},   {20, 4, WHITE}, {28, 4, GREEN},  // turned clockwise
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(closeTo(pixelAt(*image, p.x, p.y), p.color))
+            << p.x << "," << p.y << " is " << describe(pixelAt(*image, p.x, p.y));
+}

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include "quenda/component_mapper.hpp"
+#include "quenda/component_type.hpp"
+#include "quenda/interval_entity_processing_system.hpp"
+#include "test_components.hpp"
+
+namespace {
+
+using namespace quenda_test;
+using Quenda::Aspect;
+using Quenda::Entity;
+using Quenda::World;
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World::cleanInstance();
+        world = World::getInstance();
+    }
+    void TearDown() override { World::cleanInstance(); }
+
+    RefPtr<Entity> spawn(bool withVelocity = true) {
+        RefPtr<Entity> e = world->createEntity();
+        e->addComponent(Position::create(1, 2));
+        if (withVelocity) e->addComponent(Velocity::create(3, 4));
+        e->addToWorld();
+        return e;
+    }
+    void step(float dt = 1.0f / 60) { world->update(dt); }
+
+    World* world = nullptr;
+};
+
+TEST_F(WorldTest, MembershipFollowsTheQueueAndTheNextStep) {
+    auto* probe = static_cast<Probe<0>*>(world->addSystem(Probe<0>::create(positionAndVelocity())));
+    world->initialize();
+
+    RefPtr<Entity> loose = world->createEntity();  // given components, never added
+    loose->addComponent(Position::create());
+    loose->addComponent(Velocity::create());
+    RefPtr<Entity> e = spawn(false);
+    EXPECT_FALSE(e->isActive()) << "not in the world before the step";
+    step();
+    EXPECT_TRUE(e->isActive());
+    EXPECT_TRUE(probe->getActives().empty());
+
+    e->addComponent(Velocity::create());
+    step();
+    EXPECT_TRUE(probe->getActives().empty()) << "a new component alone changes no membership";
+    e->changedInWorld();
+    step();
+    EXPECT_EQ(probe->processed, std::vector<unsigned>{e->getId()});
+    EXPECT_FALSE(probe->getActives().contains(loose.get()));
+
+    e->removeComponent(e->getComponent<Velocity>());
+    e->changedInWorld();
+    step();
+    EXPECT_TRUE(probe->getActives().empty());
+    EXPECT_EQ(probe->removedIds, std::vector<unsigned>{e->getId()});
+}
+
+TEST_F(WorldTest, AspectsSelectByAllExclusionAndOneSets) {
+    const unsigned P = Position::classId(), V = Velocity::classId(), T = Tag::classId();
+    struct Case {
+        const char* name;
+        Aspect aspect;
+        bool withPosition, withVelocity, withTag;
+        bool member;
+    };
+    const std::vector<Case> cases = {
+        {"all, has all", Aspect::getAspectForAll({P, V, 0}), true, true, false, true},
+        {"all, misses one", Aspect::getAspectForAll({P, V, 0}), true, false, false, false},
+        {"all with exclusion, excluded", Aspect::getAspectForAll({P, 0}).excludeAspects({T, 0}), true, false, true,
+         false},
+        {"all with exclusion, clear", Aspect::getAspectForAll({P, 0}).excludeAspects({T, 0}), true, true, false, true},
+        {"one, has one", Aspect::getAspectForOne({V, T, 0}), false, false, true, true},
+        {"one, has none", Aspect::getAspectForOne({V, T, 0}), true, false, false, false},
+        {"all and one", Aspect::getAspectForAll({P, 0}).oneAspect({V, T, 0}), true, true, false, true},
+        {"empty aspect is a dummy", Aspect::getEmpty(), true, true, true, false},
+        {"exclusion alone is a dummy", Aspect::getEmpty().excludeAspects({T, 0}), true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        World::cleanInstance();
+        world = World::getInstance();
+        auto* probe = world->addSystem(Probe<1>::create(c.aspect));
+        RefPtr<Entity> e = world->createEntity();
+        if (c.withPosition) e->addComponent(Position::create());
+        if (c.withVelocity) e->addComponent(Velocity::create());
+        if (c.withTag) e->addComponent(Tag::create());
+        e->addToWorld();
+        step();
+        EXPECT_EQ(probe->getActives().contains(e.get()), c.member) << c.name;
+        EXPECT_EQ(e->getSystemBits().check(probe->getSystemIndex()), c.member) << c.name;
+    }
+}
+
+TEST_F(WorldTest, StepDispatchesInFixedOrderSystemsBeforeManagers) {
+    auto recorder = Recorder::create();
+    world->setManager(recorder);
+    std::vector<std::string> order;
+    auto probe = Probe<2>::create(Aspect::getAspectForAll({Position::classId(), 0}));
+    probe->onProcess = [&](Entity*) { order.push_back("process"); };
+    world->addSystem(probe);
+
+    RefPtr<Entity> a = spawn(), b = spawn(), c = spawn();
+    step();
+    recorder->log.clear();
+    order.clear();
+    // Queued out of order; applied as added, changed, enabled, disabled, deleted.
+    a->deleteFromWorld();
+    b->disable();
+    c->changedInWorld();
+    RefPtr<Entity> d = spawn();
+    b->enable();
+    recorder->onDeleted = [&](Entity*) {
+        order.push_back("deleted");
+        spawn();  // queued during dispatch: waits for the next step
+    };
+    step();
+    const std::string A = std::to_string(a->getId()), B = std::to_string(b->getId()), C = std::to_string(c->getId()),
+                      D = std::to_string(d->getId());
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"added " + D, "changed " + C, "enabled " + B, "disabled " + B,
+                                                       "deleted " + A}));
+    EXPECT_EQ(order, (std::vector<std::string>{"deleted", "process", "process"})) << "disabled b is not processed";
+    EXPECT_FALSE(b->isEnabled());
+    recorder->onDeleted = nullptr;
+    recorder->log.clear();
+    step();
+    ASSERT_EQ(recorder->log.size(), 1u);
+    EXPECT_EQ(recorder->log[0].rfind("added ", 0), 0u);
+}
+
+TEST_F(WorldTest, DisabledEntitiesLeaveSystemsAndComeBackWhenEnabled) {
+    auto* probe = static_cast<Probe<3>*>(world->addSystem(Probe<3>::create(positionAndVelocity())));
+    RefPtr<Entity> e = spawn();
+    step();
+    e->disable();
+    step();
+    EXPECT_FALSE(e->isEnabled());
+    EXPECT_TRUE(e->isActive());
+    EXPECT_TRUE(probe->getActives().empty());
+    e->enable();
+    step();
+    EXPECT_TRUE(e->isEnabled());
+    EXPECT_TRUE(probe->getActives().contains(e.get()));
+}
+
+TEST_F(WorldTest, DeletedDuringAStepIsStillProcessedLaterThatStep) {
+    auto first = Probe<4>::create(positionAndVelocity());
+    auto second = Probe<5>::create(positionAndVelocity());
+    world->addSystem(first);
+    world->addSystem(second);
+    RefPtr<Entity> e = spawn();
+    step();
+    first->onProcess = [](Entity* entity) { entity->deleteFromWorld(); };
+    step();
+    EXPECT_TRUE(e->isDeleted());
+    EXPECT_EQ(second->processed.size(), 2u) << "still a member for the rest of this step";
+    step();
+    EXPECT_TRUE(first->getActives().empty());
+    EXPECT_TRUE(second->getActives().empty());
+    EXPECT_EQ(second->processed.size(), 2u);
+    EXPECT_FALSE(e->isActive());
+}
+
+TEST_F(WorldTest, DeletingTwiceHandsTheIdOutOnce) {
+    RefPtr<Entity> e = spawn();
+    step();
+    e->deleteFromWorld();
+    e->deleteFromWorld();
+    world->deleteEntity(e.get());
+    step();
+    EXPECT_EQ(world->getEntityManager()->getTotalDeleted(), 1u);
+    RefPtr<Entity> x = world->createEntity(), y = world->createEntity();
+    EXPECT_NE(x->getId(), y->getId());
+}
+
+TEST_F(WorldTest, IdsComeBackMostRecentlyDeletedFirst) {
+    std::vector<RefPtr<Entity>> entities;
+    for (int i = 0; i < 10; ++i) entities.push_back(spawn());
+    step();
+    entities[5]->deleteFromWorld();
+    entities[9]->deleteFromWorld();
+    step();
+    EXPECT_EQ(world->createEntity()->getId(), 9u);
+    EXPECT_EQ(world->createEntity()->getId(), 5u);
+    EXPECT_EQ(world->createEntity()->getId(), 10u);
+}
+
+TEST_F(WorldTest, EntityCreatedDuringDeletionKeepsItsComponents) {
+    auto recorder = Recorder::create();
+    world->setManager(recorder);
+    RefPtr<Entity> doomed = spawn();
+    step();
+    RefPtr<Entity> born;
+    recorder->onDeleted = [&](Entity*) { born = spawn(); };
+    doomed->deleteFromWorld();
+    step();
+    ASSERT_TRUE(born);
+    EXPECT_NE(born->getId(), doomed->getId()) << "the dying id is not free until its components are gone";
+    EXPECT_NE(born->getComponent<Position>(), nullptr);
+    EXPECT_NE(born->getComponent<Velocity>(), nullptr);
+    recorder->onDeleted = nullptr;
+    step();
+    EXPECT_TRUE(born->isActive());
+    EXPECT_NE(born->getComponent<Position>(), nullptr);
+}
+
+TEST_F(WorldTest, StaleEntityOfAReusedIdSeesNoComponents) {
+    RefPtr<Entity> stale = spawn();
+    step();
+    Quenda::ComponentMapper<Position> positions(world);
+    stale->deleteFromWorld();
+    step();
+    RefPtr<Entity> fresh = spawn();
+    ASSERT_EQ(fresh->getId(), stale->getId());
+    EXPECT_NE(fresh.get(), stale.get()) << "an entity object still held elsewhere is not reused";
+    EXPECT_TRUE(stale->isDeleted());
+    EXPECT_FALSE(stale->isActive());
+    EXPECT_EQ(positions.get(stale.get()), nullptr);
+    EXPECT_EQ(stale->getComponent<Position>(), nullptr);
+    EXPECT_EQ(positions.get(fresh.get()), fresh->getComponent<Position>());
+    EXPECT_NE(positions.get(fresh.get()), nullptr);
+}
+
+TEST_F(WorldTest, EntityObjectsAreReusedOnlyWhenNobodyObservesThem) {
+    RefPtr<Entity> e = spawn();
+    Entity* address = e.get();
+    engine::WeakRef<Entity> watcher(e);
+    step();
+    e->deleteFromWorld();
+    e = nullptr;
+    step();
+    RefPtr<Entity> next = world->createEntity();
+    EXPECT_NE(next.get(), address) << "a weak observer must not see another entity under the old one";
+    EXPECT_TRUE(watcher.expired() || watcher.get()->isDeleted());
+
+    RefPtr<Entity> plain = spawn();
+    Entity* plainAddress = plain.get();
+    step();
+    plain->deleteFromWorld();
+    plain = nullptr;
+    step();
+    EXPECT_EQ(world->createEntity().get(), plainAddress) << "an entity nobody holds is recycled";
+}
+
+TEST_F(WorldTest, PooledComponentsComeBackActiveOwnerlessAndReset) {
+    RefPtr<Entity> e = spawn();
+    step();
+    Position* original = e->getComponent<Position>();
+    original->setActive(false);
+    original->x = 42;
+    EXPECT_EQ(original->getOwner(), e.get());
+    e->deleteFromWorld();
+    step();
+    EXPECT_EQ(original->getOwner(), nullptr) << "detached at the step";
+    EXPECT_EQ(original->resets, 1);
+
+    RefPtr<Position> again = Position::create(7, 8);
+    EXPECT_EQ(again.get(), original) << "the pool hands the same object back";
+    EXPECT_TRUE(again->isActive());
+    EXPECT_EQ(again->getOwner(), nullptr);
+    EXPECT_EQ(again->x, 7);
+    EXPECT_EQ(again->getPool(),
+              world->getComponentManager()->getPoolForType(Quenda::ComponentType::getTypeFor(Position::classId())));
+}
+
+TEST_F(WorldTest, FailedInitialisationGivesNoneAndKeepsTheObjectPooled) {
+    EXPECT_EQ(Tag::create(-1), nullptr);
+    RefPtr<Tag> tag = Tag::create(3);
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->value, 3);
+}
+
+TEST_F(WorldTest, RemovingAComponentSendsItToThePoolAtOnce) {
+    RefPtr<Entity> e = spawn();
+    RefPtr<Velocity> v(e->getComponent<Velocity>());
+    e->removeComponentByClass(Velocity::classId());
+    EXPECT_EQ(e->getComponent<Velocity>(), nullptr);
+    EXPECT_FALSE(e->getComponentBits().check(Quenda::ComponentType::getIndexFor(Velocity::classId())));
+    EXPECT_EQ(v->getOwner(), nullptr);
+    EXPECT_EQ(Velocity::create().get(), v.get());
+}
+
+TEST_F(WorldTest, GetComponentsMapsClassIdsToComponents) {
+    RefPtr<Entity> e = spawn();
+    Quenda::Map<unsigned, Quenda::Component> map;
+    e->getComponents(map);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.getObject(Position::classId()), e->getComponent<Position>());
+    EXPECT_EQ(map.getObject(Tag::classId()), nullptr);
+}
+
+TEST_F(WorldTest, PassiveSystemsKeepMembersButDoNotRun) {
+    auto* passive = static_cast<Probe<6>*>(world->addSystem(Probe<6>::create(positionAndVelocity()), true));
+    RefPtr<Entity> e = spawn();
+    step();
+    step();
+    EXPECT_TRUE(passive->isPassive());
+    EXPECT_TRUE(passive->getActives().contains(e.get()));
+    EXPECT_TRUE(passive->processed.empty());
+    passive->setPassive(false);
+    step();
+    EXPECT_EQ(passive->processed.size(), 1u);
+}
+
+TEST_F(WorldTest, InitializeRunsOnceManagersThenSystems) {
+    auto recorder = Recorder::create();
+    world->setManager(recorder);
+    auto* probe = static_cast<Probe<7>*>(world->addSystem(Probe<7>::create(positionAndVelocity())));
+    world->initialize();
+    world->initialize();
+    EXPECT_EQ(recorder->initializations, 1);
+    EXPECT_EQ(probe->initializations, 1);
+    EXPECT_EQ(world->getManagers().at(0), world->getComponentManager());
+    EXPECT_EQ(world->getManagers().at(1), world->getEntityManager());
+    EXPECT_EQ(world->getManager<Recorder>(), recorder.get());
+}
+
+TEST_F(WorldTest, DeletedSystemsAndManagersStopHearing) {
+    auto recorder = Recorder::create();
+    world->setManager(recorder);
+    auto probe = Probe<8>::create(positionAndVelocity());
+    world->addSystem(probe);
+    world->deleteSystem(probe.get());
+    world->deleteManager(recorder.get());
+    spawn();
+    step();
+    EXPECT_EQ(world->getSystem<Probe<8>>(), nullptr);
+    EXPECT_EQ(world->getManager<Recorder>(), nullptr);
+    EXPECT_TRUE(recorder->log.empty());
+    EXPECT_TRUE(probe->getActives().empty());
+}
+
+TEST_F(WorldTest, SystemIndicesAndComponentTypesAreStablePerClass) {
+    const unsigned index = world->addSystem(Probe<9>::create(positionAndVelocity()))->getSystemIndex();
+    World::cleanInstance();
+    world = World::getInstance();
+    EXPECT_EQ(world->addSystem(Probe<9>::create(positionAndVelocity()))->getSystemIndex(), index);
+    EXPECT_EQ(Quenda::EntitySystem::SystemIndexManager::getIndexFor(Probe<9>::classId()), index);
+    EXPECT_EQ(&Quenda::ComponentType::getTypeFor(Position::classId()),
+              &Quenda::ComponentType::getTypeFor(Position::classId()));
+    EXPECT_NE(Quenda::ComponentType::getIndexFor(Position::classId()),
+              Quenda::ComponentType::getIndexFor(Velocity::classId()));
+    EXPECT_GT(Position::classId(), 0u);
+    EXPECT_NE(Position::classId(), Velocity::classId());
+}
+
+TEST_F(WorldTest, EntityManagerKeepsStatistics) {
+    RefPtr<Entity> a = spawn(), b = spawn();
+    world->createEntity();  // created, never added
+    step();
+    a->deleteFromWorld();
+    step();
+    const auto* em = world->getEntityManager();
+    EXPECT_EQ(em->getActiveEntityCount(), 1u);
+    EXPECT_EQ(em->getTotalCreated(), 3u);
+    EXPECT_EQ(em->getTotalAdded(), 2u);
+    EXPECT_EQ(em->getTotalDeleted(), 1u);
+    EXPECT_EQ(world->getEntity(b->getId()), b.get());
+    EXPECT_EQ(world->getEntity(a->getId()), nullptr);
+}
+
+class Every : public Quenda::IntervalEntityProcessingSystem {
+    QUENDA_CLASS_NAME(Every)
+public:
+    Every() : IntervalEntityProcessingSystem(positionAndVelocity(), 0.5f) {}
+    void process(Entity*) override { ++runs; }
+    int runs = 0;
+};
+
+TEST_F(WorldTest, IntervalSystemRunsWhenTheAccumulatedDeltaReachesItsInterval) {
+    auto* every = static_cast<Every*>(world->addSystem(engine::makeRef<Every>()));
+    spawn();
+    std::vector<int> runs;
+    for (float dt : {0.2f, 0.2f, 0.2f, 0.2f, 0.25f, 1.0f}) {
+        step(dt);
+        runs.push_back(every->runs);
+    }
+    EXPECT_EQ(runs, (std::vector<int>{0, 0, 1, 1, 2, 3}));
+}
+
+TEST_F(WorldTest, StartAndStopAreIdempotent) {
+    world->start();
+    world->start();
+    EXPECT_TRUE(world->isStarted());
+    world->stop();
+    world->stop();
+    EXPECT_FALSE(world->isStarted());
+}
+
+TEST_F(WorldTest, CleaningTheWorldReleasesEverything) {
+    RefPtr<Entity> held = spawn();
+    RefPtr<Position> pos(held->getComponent<Position>());
+    step();
+    World::cleanInstance();
+    EXPECT_FALSE(World::hasInstance());
+    EXPECT_EQ(pos->getOwner(), nullptr);
+    EXPECT_EQ(held->getComponent<Position>(), nullptr);
+    held->deleteFromWorld();  // harmless on an ended world
+}
+
+}  // namespace
