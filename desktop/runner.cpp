@@ -70,7 +70,8 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
     }
     std::string content = o.contentDir.empty() ? defaultContentDir(program) : o.contentDir;
     if (fs::is_directory(content, ec)) {
-        files.addSearchPath(content);
+        // Absolute, so paths resolved once stay valid wherever they are used again.
+        files.addSearchPath(fs::absolute(content, ec).lexically_normal().string());
     } else if (!o.contentDir.empty()) {
         return usageError(program, "no content directory at " + content);
     }

@@ -6,7 +6,9 @@
 #include "engine/actions/action_instant.hpp"
 #include "engine/actions/action_interval.hpp"
 #include "engine/actions/animate.hpp"
+#include "engine/assets/file_utils.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
+#include "engine/base/random.hpp"
 #include "engine/fx/particle_system.hpp"
 #include "engine/scene/clipping_node.hpp"
 #include "engine/scene/draw_node.hpp"
@@ -179,6 +181,21 @@ bool ShowcaseScene::init() {
     if (RefPtr<Label> label = caption("eased actions", 22, Vec2(480, 380))) addChild(label, 10);
 
     addChild(coins(), 3);
+    // With the demo content present, its burst effects go off over the coins now and then, each removing
+    // itself when done.
+    for (const char* effect : {"fx/goldsparkle.plist", "fx/mobdying.plist"}) {
+        if (!FileUtils::getInstance().isFileExist(effect)) continue;
+        std::string file = effect;
+        schedule(
+            [this, file](float) {
+                RefPtr<ParticleSystem> burst = ParticleSystem::create(file);
+                if (!burst) return;
+                burst->setAutoRemoveOnFinish(true);
+                burst->setPosition(300 + 90 * randomInt(0, 4), 330);
+                addChild(burst, 7);
+            },
+            file == "fx/mobdying.plist" ? 1.3f : 0.7f, file);
+    }
     addChild(clippedWindow(), 4);
     if (RefPtr<Node> walker = hero()) addChild(walker, 6);
     return true;
