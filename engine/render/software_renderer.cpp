@@ -149,7 +149,7 @@ void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
         y1 = std::max(y1, p[i].y);
     }
     if (!(x1 > 0 && y1 > 0 && x0 < _width && y0 < _height)) return;  // off target (or NaN)
-    if (q.color.a == 0 && q.blend != BlendMode::NONE) return;
+    if (!coverageOnly && q.color.a == 0 && q.blend != BlendMode::NONE) return;
 
     const bool solid = coverageOnly || !q.texture;
     const Color4B color = coverageOnly ? Color4B::WHITE : q.color;
@@ -245,15 +245,15 @@ void SoftwareRenderer::drawTriangles(const TrianglesCommand& triangles) {
         return;
     }
     if (_clipEmpty) return;
-    renderTriangles(triangles);
+    renderTriangles(triangles, false);
 }
 
-void SoftwareRenderer::renderTriangles(const TrianglesCommand& cmd) {
+void SoftwareRenderer::renderTriangles(const TrianglesCommand& cmd, bool coverageOnly) {
     const size_t n = cmd.vertices.size() - cmd.vertices.size() % 3;
     if (n == 0) return;
-    const bool perVertex = cmd.colors.size() >= n;
-    const Color4B one = cmd.colors.empty() ? Color4B::WHITE : cmd.colors[0];
-    SDL_SetRenderDrawBlendMode(_renderer, toSdl(cmd.blend));
+    const bool perVertex = !coverageOnly && cmd.colors.size() >= n;
+    const Color4B one = coverageOnly || cmd.colors.empty() ? Color4B::WHITE : cmd.colors[0];
+    SDL_SetRenderDrawBlendMode(_renderer, coverageOnly ? SDL_BLENDMODE_BLEND : toSdl(cmd.blend));
 
     std::vector<SDL_Vertex> v(n);
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -375,7 +375,7 @@ void SoftwareRenderer::endStencil(float alphaThreshold, bool inverted) {
             if (isQuad)
                 renderQuad(s.quads[qi++], shapeOnly);
             else
-                renderTriangles(s.triangles[ti++]);
+                renderTriangles(s.triangles[ti++], shapeOnly);
         }
     }
     SDL_Surface* surf = flushedSurface();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/recording_renderer.hpp"
+#include "engine/scene/draw_node.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
 #include "tests/support/render_probe.hpp"
@@ -60,6 +61,24 @@ TEST(ClippingNodeTest, StencilShapeThresholdAndInversion) {
         EXPECT_TRUE(closeTo(pixelAt(*img, 60, 50), c.faintHalf)) << c.name << describe(pixelAt(*img, 60, 50));
         EXPECT_TRUE(closeTo(pixelAt(*img, 10, 10), c.outside)) << c.name;
         EXPECT_TRUE(closeTo(pixelAt(*img, 90, 50), c.outside)) << c.name;
+    }
+}
+
+TEST(ClippingNodeTest, AShapeStencilCountsEvenWhereItIsTransparent) {
+    for (bool triangles : {false, true}) {
+        RefPtr<Node> stencil;
+        if (triangles) {
+            auto d = DrawNode::create();
+            d->drawSolidRect(Vec2(30, 30), Vec2(70, 70), Color4F(1, 1, 1, 0));
+            stencil = d;
+        } else {
+            auto s = halfFaintStencil();
+            s->setOpacity(0);
+            stencil = s;
+        }
+        auto img = renderClipped(ClippingNode::create(stencil), "clip_transparent_shape");
+        EXPECT_TRUE(closeTo(pixelAt(*img, 50, 50), RED)) << triangles;
+        EXPECT_TRUE(closeTo(pixelAt(*img, 10, 10), BLUE)) << triangles;
     }
 }
 
