@@ -151,6 +151,10 @@ TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
 
     EXPECT_NE(PhysicsComponent::createJoint(record(R"({"type": "motor", "a": "a", "b": "b"})"), *members), nullptr);
     EXPECT_NE(PhysicsComponent::createJoint(record(R"({"type": "revolute", "a": "b", "b": "a"})"), *members), nullptr);
+    // Box2D asserts on limits out of order even when they are off; unused ones are dropped.
+    EXPECT_NE(PhysicsComponent::createJoint(
+                  record(R"({"type": "prismatic", "a": "a", "b": "b", "lower": 1, "upper": -1})"), *members),
+              nullptr);
 
     testing_support::LogCapture log;
     const char* none[] = {
@@ -167,7 +171,7 @@ TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
     };
     for (const char* r : rejected) EXPECT_EQ(PhysicsComponent::createJoint(record(r), *members), nullptr) << r;
     EXPECT_EQ(log.count("data error"), 3);
-    EXPECT_EQ(b2().GetJointCount(), 4);
+    EXPECT_EQ(b2().GetJointCount(), 5);
     physics_test::stepSeconds(*world, 0.5f);
 }
 
