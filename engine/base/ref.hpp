@@ -31,6 +31,8 @@ public:
         if (--_refCount == 0) delete this;
     }
     int getReferenceCount() const { return _refCount; }
+    // Some WeakRef still observes this object.
+    bool hasWeakReferences() const { return _weak && _weak->weakCount > 0; }
 
 private:
     template <typename T>

@@ -33,7 +33,7 @@ engine::RefPtr<Entity> EntityManager::createEntityInstance(World* world) {
     while (!_reusable.empty() && !entity) {
         engine::RefPtr<Entity> candidate = std::move(_reusable.back());
         _reusable.pop_back();
-        if (candidate->getReferenceCount() == 1) entity = std::move(candidate);
+        if (candidate->getReferenceCount() == 1 && !candidate->hasWeakReferences()) entity = std::move(candidate);
     }
     if (!entity) entity = engine::RefPtr<Entity>(new Entity());
     entity->reset();

@@ -40,10 +40,13 @@ public:
         _items.pop_back();
         return true;
     }
+    // Keeps the storage so a set emptied every step does not allocate again.
     void clear() {
+        for (const auto& item : _items) _slots[item->getId()] = NONE;
         std::vector<engine::RefPtr<T>> old;
         old.swap(_items);
-        _slots.assign(_slots.size(), NONE);
+        old.clear();  // a destructor re-entering the set sees it empty
+        if (_items.empty()) _items.swap(old);
     }
 
     size_t size() const { return _items.size(); }

@@ -224,6 +224,27 @@ TEST_F(WorldTest, StaleEntityOfAReusedIdSeesNoComponents) {
     EXPECT_NE(positions.get(fresh.get()), nullptr);
 }
 
+TEST_F(WorldTest, EntityObjectsAreReusedOnlyWhenNobodyObservesThem) {
+    RefPtr<Entity> e = spawn();
+    Entity* address = e.get();
+    engine::WeakRef<Entity> watcher(e);
+    step();
+    e->deleteFromWorld();
+    e = nullptr;
+    step();
+    RefPtr<Entity> next = world->createEntity();
+    EXPECT_NE(next.get(), address) << "a weak observer must not see another entity under the old one";
+    EXPECT_TRUE(watcher.expired() || watcher.get()->isDeleted());
+
+    RefPtr<Entity> plain = spawn();
+    Entity* plainAddress = plain.get();
+    step();
+    plain->deleteFromWorld();
+    plain = nullptr;
+    step();
+    EXPECT_EQ(world->createEntity().get(), plainAddress) << "an entity nobody holds is recycled";
+}
+
 TEST_F(WorldTest, PooledComponentsComeBackActiveOwnerlessAndReset) {
     RefPtr<Entity> e = spawn();
     step();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/recording_renderer.hpp"
+#include "tests/support/render_probe.hpp"
 
 using engine::BlendMode;
 using engine::Node;
@@ -109,4 +110,21 @@ TEST(ParticleSystemTest, TakesItsPositionFromTheDescription) {
     map["sourcePositiony"] = 40;
     RefPtr<ParticleSystem> system = ParticleSystem::createWithDictionary(map);
     EXPECT_EQ(system->getPosition(), Vec2(30, 40));
+}
+
+TEST(ParticleSystemTest, AdditiveParticlesLightUpTheSoftwareTarget) {
+    RefPtr<Node> root = Node::create();
+    RefPtr<ParticleSystem> system = ParticleSystem::createWithDictionary(oneStillParticle());
+    system->setTexture(testing_support::solidTexture(4, 4, engine::Color4B::WHITE));
+    system->setPosition(30, 20);
+    root->addChild(system);
+    system->update(DT);
+    auto target = testing_support::renderTree(*root, 64, 48, engine::Color4B(0, 0, 80, 255));
+    ASSERT_TRUE(target);
+    auto image = target->readPixels();
+    testing_support::keepForInspection(*image, "particle_additive.png");
+    // Red added onto the dark blue background inside the square, the background outside it.
+    EXPECT_TRUE(testing_support::closeTo(testing_support::pixelAt(*image, 30, 20), engine::Color4B(255, 0, 80, 255)))
+        << testing_support::describe(testing_support::pixelAt(*image, 30, 20));
+    EXPECT_TRUE(testing_support::closeTo(testing_support::pixelAt(*image, 40, 20), engine::Color4B(0, 0, 80, 255)));
 }

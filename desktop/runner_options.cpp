@@ -1,0 +1,95 @@
+#include "desktop/runner_options.hpp"
+
+#include <charconv>
+#include <limits>
+
+namespace desktop {
+
+namespace {
+
+template <typename T>
+bool parseNumber(const std::string& text, T& out, T min, T max) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    // A screen larger than this is a typo, and it would not fit in memory as a software surface.
+    constexpr int MAX_SIDE = 8192;
+    return parseNumber(text.substr(0, x), width, 16, MAX_SIDE) && parseNumber(text.substr(x + 1), height, 16, MAX_SIDE);
+}
+
+}  // namespace
+
+ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    RunnerOptions& o = parsed.options;
+    auto fail = [&parsed](const std::string& why) {
+        parsed.error = why;
+        return parsed;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](int n = 1) -> bool { return i + n < args.size(); };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--content" || a == "--writable" || a == "--screenshot" || a == "--input") {
+            if (!value() || args[i + 1].empty()) return fail(a + " needs a path");
+            std::string& target = a == "--content"      ? o.contentDir
+                                  : a == "--writable"   ? o.writableDir
+                                  : a == "--screenshot" ? o.screenshot
+                                                        : o.inputScript;
+            target = args[++i];
+        } else if (a == "--frames") {
+            if (!value() || !parseNumber(args[i + 1], o.frames, 0, std::numeric_limits<int>::max()))
+                return fail("--frames needs a count of frames (0 or more)");
+            ++i;
+        } else if (a == "--size") {
+            if (!value() || !parseSize(args[i + 1], o.width, o.height))
+                return fail("--size needs WIDTHxHEIGHT in pixels, e.g. 960x640");
+            ++i;
+        } else if (a == "--screenshot-every") {
+            if (!value(2) || !parseNumber(args[i + 1], o.screenshotEvery, 1, std::numeric_limits<int>::max()) ||
+                args[i + 2].empty())
+                return fail("--screenshot-every needs a frame count (1 or more) and a directory");
+            o.screenshotDir = args[i + 2];
+            i += 2;
+        } else if (a == "--seed") {
+            uint64_t seed = 0;
+            if (!value() || !parseNumber(args[i + 1], seed, uint64_t{0}, std::numeric_limits<uint64_t>::max()))
+                return fail("--seed needs a whole number");
+            o.seed = seed;
+            ++i;
+        } else {
+            return fail("unknown argument: " + a);
+        }
+    }
+    return parsed;
+}
+
+std::string runnerUsage(const std::string& program) {
+    return "usage: " + program +
+           " [options]\n"
+           "  --content DIR             content to run (default: the built demo content)\n"
+           "  --writable DIR            where saves go (default: the per-user data directory)\n"
+           "  --headless                no window (implied when there is no display)\n"
+           "  --frames N                headless: run N frames, then exit 0\n"
+           "  --size WxH                screen size in pixels (default 960x640)\n"
+           "  --screenshot FILE         PNG of the last frame\n"
+           "  --screenshot-every K DIR  PNG every K frames into DIR\n"
+           "  --input FILE              scripted input, one event a line:\n"
+           "                              FRAME key down|up NAME\n"
+           "                              FRAME touch began|moved|ended ID X Y   (screen pixels)\n"
+           "                              FRAME back\n"
+           "  --seed N                  seed of the random source\n"
+           "  --help                    this text\n";
+}
+
+}  // namespace desktop

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+// What the command line asks of the runner.
+struct RunnerOptions {
+    std::string contentDir;   // empty: the built demo content beside the executable
+    std::string writableDir;  // empty: the per-user data directory
+    bool headless = false;
+    int frames = -1;  // headless: run this many frames, then exit; -1 runs until the scene ends it
+    int width = 960, height = 640;
+    std::string screenshot;  // PNG of the last frame
+    int screenshotEvery = 0;
+    std::string screenshotDir;
+    std::string inputScript;
+    std::optional<uint64_t> seed;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    RunnerOptions options;
+    std::string error;  // empty when the command line is sound
+    bool ok() const { return error.empty(); }
+};
+
+ParsedOptions parseRunnerOptions(const std::vector<std::string>& args);
+std::string runnerUsage(const std::string& program);
+
+}  // namespace desktop

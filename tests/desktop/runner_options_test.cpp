@@ -1,0 +1,53 @@
+#include "desktop/runner_options.hpp"
+
+#include <gtest/gtest.h>
+
+using desktop::parseRunnerOptions;
+
+TEST(RunnerOptionsTest, ReadsEveryFlag) {
+    auto parsed = parseRunnerOptions({"--content", "c", "--writable", "w", "--headless", "--frames", "120", "--size",
+                                      "800x600", "--screenshot", "last.png", "--screenshot-every", "30", "shots",
+                                      "--input", "in.txt", "--seed", "7"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    const auto& o = parsed.options;
+    EXPECT_EQ(o.contentDir, "c");
+    EXPECT_EQ(o.writableDir, "w");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_EQ(o.screenshot, "last.png");
+    EXPECT_EQ(o.screenshotEvery, 30);
+    EXPECT_EQ(o.screenshotDir, "shots");
+    EXPECT_EQ(o.inputScript, "in.txt");
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_FALSE(o.help);
+
+    auto defaults = parseRunnerOptions({});
+    EXPECT_EQ(defaults.options.width, 960);
+    EXPECT_EQ(defaults.options.height, 640);
+    EXPECT_EQ(defaults.options.frames, -1);
+    EXPECT_FALSE(defaults.options.seed);
+    EXPECT_TRUE(parseRunnerOptions({"--help"}).options.help);
+}
+
+TEST(RunnerOptionsTest, RefusesBadOrMissingValues) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames"},
+        {"--frames", "-1"},
+        {"--frames", "ten"},
+        {"--size", "960"},
+        {"--size", "0x640"},
+        {"--size", "99999x640"},
+        {"--size", "960x640x"},
+        {"--screenshot-every", "5"},
+        {"--screenshot-every", "0", "d"},
+        {"--seed", "-3"},
+        {"--content"},
+        {"--bogus"},
+    };
+    for (const auto& args : cases) {
+        auto parsed = parseRunnerOptions(args);
+        EXPECT_FALSE(parsed.ok()) << args[0] << (args.size() > 1 ? " " + args[1] : "");
+    }
+}
