@@ -76,7 +76,8 @@ TEST(EdtLintTest, AFolderThatIsNotThereFails) { EXPECT_EQ(lint("/nonexistent/pac
 TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
     write("UI/batches.json", R"({"ui": ["ui.plist"], "game": ["game.plist", "missing.plist"]})");
     replace("UI/ui.plist", "<string>ui.png</string>\n    </dict>", "<string>nope.png</string>\n    </dict>");
-    writeEncoded("Data/images.edt", R"({"ui": {"ghost": {"name": "ghost.png"}}, "game": {
+    writeEncoded("Data/images.edt",
+                 R"({"ui": {"ghost": {"name": "ghost.png"}, "ingame": {"name": "coin0.png"}}, "game": {
         "loose": {"name": "loose.png", "batched": false},
         "spin": {"animating": true, "animation": {"prefix": "nothing", "count": 2}}}})");
     writeEncoded("Data/animations.edt", R"({"char-idle": {"delay": 0.1}, "char-walk": {"frames": ["char-walk0.png"]},
@@ -101,8 +102,9 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
         "batches.json: game[1]: \"missing.plist\" is missing",
         "ui.plist: metadata.textureFileName: \"nope.png\" is missing",
         "images.edt: ui.ghost.name: \"ghost.png\" is in no sheet",
+        "images.edt: ui.ingame.name: \"coin0.png\" is in no sheet of the \"ui\" batch, which loads this group",
         "images.edt: game.loose.name: file \"loose.png\" is missing",
-        "images.edt: game.spin.animation: frame \"nothing1.png\" is in no sheet and no file",
+        "images.edt: game.spin.animation: frame \"nothing1.png\" is in no \"game\" sheet and no file",
         "animations.edt: char-idle: neither \"frames\" nor a \"prefix\"",
         "animations.edt: char-jump: frame \"char-jump8.png\" is in no sheet and no file",
         "sounds-android.edt: quack: \"quack.wav\" is missing",
@@ -111,7 +113,7 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
         "index.edt: prototypes.egg: \"prototypes/egg.edt\" is missing",
         "prototypes/walker.edt: (file): does not decode: ",
         "prototypes/coin.edt: rendr: not a component kind",
-        "prototypes/coin.edt: render.image: \"nowhere.png\" is in no sheet and no file",
+        "prototypes/coin.edt: render.image: \"nowhere.png\" is in no \"game\" sheet and no file",
         "prototypes/coin.edt: physics.body.fixtures[0].kind: unknown fixture kind \"blob\"",
         "prototypes/coin.edt: physics.body.fixtures[0].tag: unknown name \"Monstr\"",
         "prototypes/coin.edt: physics.body.fixtures[0].catBits: unknown name \"Charcter\"",

@@ -115,7 +115,22 @@ private:
         return std::nullopt;
     }
 
-    bool frameResolves(const std::string& name) const { return _frames.count(name) || resolve(name); }
+    // Whether a sheet the given batch loads (or the always-loaded material sheet) has the frame; any
+    // sheet when the scope is empty or names no batch.
+    bool inScope(const std::string& frame, const std::string& scope) const {
+        auto batch = _batches.find(scope);
+        if (scope.empty() || batch == _batches.end()) return _frames.count(frame) != 0;
+        auto has = [&](const std::string& sheet) {
+            auto it = _sheetFrames.find(sheet);
+            return it != _sheetFrames.end() && it->second.count(frame);
+        };
+        if (has("mirelres.plist")) return true;
+        return std::any_of(batch->second.begin(), batch->second.end(), has);
+    }
+
+    bool frameResolves(const std::string& name, const std::string& scope = "") const {
+        return inScope(name, scope) || resolve(name);
+    }
 
     std::optional<Value> readEncoded(const std::string& name, const std::string& from, const std::string& where) {
         auto path = resolve(name);
@@ -173,7 +188,10 @@ private:
         const Value& frames = field(*dict, "frames");
         if (!frames.isMap() || frames.asValueMap().empty()) problem(name, "frames", "no frames");
         if (frames.isMap()) {
-            for (auto& [frame, _] : frames.asValueMap()) _frames.insert(frame);
+            for (auto& [frame, _] : frames.asValueMap()) {
+                _frames.insert(frame);
+                _sheetFrames[name].insert(frame);
+            }
         }
         const Value& meta = field(*dict, "metadata");
         std::string texture = meta.isMap() ? field(meta.asValueMap(), "textureFileName").asString() : "";
@@ -203,6 +221,7 @@ private:
                 if (!list->isVector()) continue;
                 const ValueVector& sheets = list->asValueVector();
                 for (size_t i = 0; i < sheets.size(); ++i) {
+                    _batches[key].push_back(sheets[i].asString());
                     sheet(sheets[i].asString(), "batches.json", key + "[" + std::to_string(i) + "]");
                 }
             }
@@ -236,7 +255,8 @@ private:
         return true;
     }
 
-    void checkAnimation(const ValueMap& record, const std::string& file, const std::string& where) {
+    void checkAnimation(const ValueMap& record, const std::string& file, const std::string& where,
+                        const std::string& scope = "") {
         std::vector<std::string> frames;
         if (!animationFrames(record, frames)) {
             problem(file, where, "neither \"frames\" nor a \"prefix\"");
@@ -244,7 +264,10 @@ private:
         }
         if (frames.empty()) problem(file, where, "no frames");
         for (auto& f : frames) {
-            if (!frameResolves(f)) problem(file, where, "frame \"" + f + "\" is in no sheet and no file");
+            if (frameResolves(f, scope)) continue;
+            problem(
+                file, where,
+                "frame \"" + f + "\" is in no " + (scope.empty() ? "" : "\"" + scope + "\" ") + "sheet and no file");
         }
     }
 
@@ -265,7 +288,7 @@ private:
                     if (!anim.isMap())
                         problem("images.edt", where + ".animation", "missing");
                     else
-                        checkAnimation(anim.asValueMap(), "images.edt", where + ".animation");
+                        checkAnimation(anim.asValueMap(), "images.edt", where + ".animation", group);
                     continue;
                 }
                 const std::string frame = field(r, "name").asString();
@@ -273,8 +296,13 @@ private:
                 if (frame.empty()) {
                     problem("images.edt", where + ".name", "empty");
                 } else if (batched.isNull() || batched.asBool()) {
-                    if (!_frames.count(frame))
+                    if (!_frames.count(frame)) {
                         problem("images.edt", where + ".name", "\"" + frame + "\" is in no sheet");
+                    } else if (!inScope(frame, group)) {
+                        problem(
+                            "images.edt", where + ".name",
+                            "\"" + frame + "\" is in no sheet of the \"" + group + "\" batch, which loads this group");
+                    }
                 } else if (!resolve(frame)) {
                     problem("images.edt", where + ".name", "file \"" + frame + "\" is missing");
                 }
@@ -344,8 +372,9 @@ private:
     // Image names in a node description and its children.
     void checkNode(const ValueMap& node, const std::string& file, const std::string& where) {
         const std::string image = field(node, "image").asString();
-        if (!image.empty() && !frameResolves(image))
-            problem(file, where + ".image", "\"" + image + "\" is in no sheet and no file");
+        if (!image.empty() && !frameResolves(image, "game")) {
+            problem(file, where + ".image", "\"" + image + "\" is in no \"game\" sheet and no file");
+        }
         const std::string particle = field(node, "particle").asString();
         if (!particle.empty() && !_particles.count(particle)) {
             problem(file, where + ".particle", "\"" + particle + "\" is not in the index's particles");
@@ -387,7 +416,7 @@ private:
                             problem(file, at + "animation.map." + state,
                                     "\"" + anim->asString() + "\" is not in animations.edt");
                         } else if (anim->isMap() && !_animations.count(field(anim->asValueMap(), "name").asString())) {
-                            checkAnimation(anim->asValueMap(), file, at + "animation.map." + state);
+                            checkAnimation(anim->asValueMap(), file, at + "animation.map." + state, "game");
                         }
                     }
                 }
@@ -604,6 +633,8 @@ private:
     DataIndexManager::EnumHelper _enums;
     int _problems = 0;
     std::set<std::string> _sheets, _frames, _animations, _particles;
+    std::map<std::string, std::set<std::string>> _sheetFrames;  // sheet -> its frames
+    std::map<std::string, std::vector<std::string>> _batches;   // batch key -> its sheets
 };
 
 }  // namespace
