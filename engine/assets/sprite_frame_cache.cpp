@@ -34,7 +34,8 @@ std::vector<float> numbersIn(const std::string& s) {
                 ++p;
                 continue;
             }
-            out.push_back(static_cast<float>(v));
+            // Absurd numbers become NaN, which no frame accepts.
+            out.push_back(std::fabs(v) <= 1e7 ? static_cast<float>(v) : NAN);
             p = end;
         } else {
             ++p;

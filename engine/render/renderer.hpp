@@ -52,7 +52,8 @@ public:
     virtual void popScissor() = 0;
 
     // Stencil clipping: what is drawn between begin and end forms the mask (pixels whose alpha exceeds
-    // the threshold); what follows, until pop, is drawn only inside it (outside when inverted).
+    // the threshold; with a threshold of 1 or more, the whole shape drawn); what follows, until pop, is
+    // drawn only inside it (outside when inverted).
     virtual void beginStencil() {}
     virtual void endStencil(float /*alphaThreshold*/, bool /*inverted*/) {}
     virtual void popStencil() {}

@@ -68,7 +68,9 @@ void SoftwareRenderer::setDesignToPixels(const AffineTransform& designToPixels) 
 }
 
 void SoftwareRenderer::clear(const Color4B& c) {
-    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    // SDL's blending keeps the target premultiplied; so must the clear colour.
+    auto pre = [&](uint8_t v) { return static_cast<uint8_t>((v * c.a + 127) / 255); };
+    SDL_SetRenderDrawColor(_renderer, pre(c.r), pre(c.g), pre(c.b), c.a);
     SDL_RenderClear(_renderer);
 }
 
@@ -147,7 +149,7 @@ void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
         y1 = std::max(y1, p[i].y);
     }
     if (!(x1 > 0 && y1 > 0 && x0 < _width && y0 < _height)) return;  // off target (or NaN)
-    if (q.color.a == 0 && q.blend != BlendMode::NONE) return;
+    if (!coverageOnly && q.color.a == 0 && q.blend != BlendMode::NONE) return;
 
     const bool solid = coverageOnly || !q.texture;
     const Color4B color = coverageOnly ? Color4B::WHITE : q.color;
@@ -243,15 +245,15 @@ void SoftwareRenderer::drawTriangles(const TrianglesCommand& triangles) {
         return;
     }
     if (_clipEmpty) return;
-    renderTriangles(triangles);
+    renderTriangles(triangles, false);
 }
 
-void SoftwareRenderer::renderTriangles(const TrianglesCommand& cmd) {
+void SoftwareRenderer::renderTriangles(const TrianglesCommand& cmd, bool coverageOnly) {
     const size_t n = cmd.vertices.size() - cmd.vertices.size() % 3;
     if (n == 0) return;
-    const bool perVertex = cmd.colors.size() >= n;
-    const Color4B one = cmd.colors.empty() ? Color4B::WHITE : cmd.colors[0];
-    SDL_SetRenderDrawBlendMode(_renderer, toSdl(cmd.blend));
+    const bool perVertex = !coverageOnly && cmd.colors.size() >= n;
+    const Color4B one = coverageOnly || cmd.colors.empty() ? Color4B::WHITE : cmd.colors[0];
+    SDL_SetRenderDrawBlendMode(_renderer, coverageOnly ? SDL_BLENDMODE_BLEND : toSdl(cmd.blend));
 
     std::vector<SDL_Vertex> v(n);
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -373,7 +375,7 @@ void SoftwareRenderer::endStencil(float alphaThreshold, bool inverted) {
             if (isQuad)
                 renderQuad(s.quads[qi++], shapeOnly);
             else
-                renderTriangles(s.triangles[ti++]);
+                renderTriangles(s.triangles[ti++], shapeOnly);
         }
     }
     SDL_Surface* surf = flushedSurface();
@@ -413,6 +415,15 @@ RefPtr<Image> SoftwareRenderer::readPixels() {
     if (!img) return nullptr;
     SDL_ConvertPixels(_width, _height, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
                       img->getData().data(), _width * 4);
+    // Blending straight colours onto the target as SDL does (rgb = src * a + dst * (1 - a), alpha = a +
+    // dst alpha * (1 - a)) leaves it premultiplied; pictures are straight.
+    auto& px = img->getData();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const unsigned a = px[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            px[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (px[i + c] * 255u + a / 2) / a));
+    }
     return img;
 }
 

@@ -78,7 +78,7 @@ private:
 
     SDL_Texture* textureFor(const Texture2D* texture);
     void renderQuad(const QuadCommand& quad, bool coverageOnly);
-    void renderTriangles(const TrianglesCommand& triangles);
+    void renderTriangles(const TrianglesCommand& triangles, bool coverageOnly);
     void applyClip();
     void releaseDeadTextures();
     void copySurface(std::vector<uint32_t>& out);

@@ -15,6 +15,7 @@ namespace engine {
 namespace {
 
 using Mask = std::vector<float>;  // coverage 0..1, canvas rows top to bottom
+constexpr int64_t MAX_CANVAS_PIXELS = 4096 * 1024;
 
 int textWidth(TTF_Font* font, const std::string& s) {
     if (s.empty()) return 0;
@@ -259,8 +260,10 @@ void Label::render(void* f) {
     const int glowRadius = std::max(2, static_cast<int>(_fontSize / 6));
     if (_glow) margin = std::max(margin, glowRadius);
     const int w = std::min(Image::MAX_SIDE, static_cast<int>(std::ceil(size.width)) + 2 * margin);
-    const int h = std::min(Image::MAX_SIDE, static_cast<int>(std::ceil(size.height)) + 2 * margin);
+    int h = std::min(Image::MAX_SIDE, static_cast<int>(std::ceil(size.height)) + 2 * margin);
     if (w <= 0 || h <= 0) return;
+    // Text from content can be absurdly long; the picture keeps to a sane size and cuts the rest.
+    if (static_cast<int64_t>(w) * h > MAX_CANVAS_PIXELS) h = static_cast<int>(MAX_CANVAS_PIXELS / w);
 
     Mask text(static_cast<size_t>(w) * h, 0), outline;
     if (_outline > 0) outline.assign(text.size(), 0);

@@ -1,6 +1,7 @@
 #include "engine/skeleton/skeleton_animation.hpp"
 
 #include "engine/assets/file_utils.hpp"
+#include "engine/assets/texture_cache.hpp"
 #include "engine/base/log.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -16,6 +17,12 @@ SkeletonTextureLoader& loaderSlot() {
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+SkeletonTexture loadTexture(const std::string& imageName) {
+    if (loaderSlot()) return loaderSlot()(imageName);
+    RefPtr<Texture2D> texture = TextureCache::getInstance().addImage(imageName);
+    return SkeletonTexture{texture, texture.get()};
 }
 
 uint8_t channel(float node, float slot, float attachment) { return unitToByte(node * slot * attachment); }
@@ -49,8 +56,7 @@ RefPtr<SkeletonAnimation> SkeletonAnimation::createWithData(std::shared_ptr<cons
     node->_data = data;
     node->_atlas = atlas;
     node->_state = SkeletonAnimationState(data);
-    for (const SkeletonAtlasPage& page : atlas->getPages())
-        node->_textures.push_back(loaderSlot() ? loaderSlot()(page.imageSource) : SkeletonTexture{});
+    for (const SkeletonAtlasPage& page : atlas->getPages()) node->_textures.push_back(loadTexture(page.imageSource));
     for (const SkeletonSlotData& slot : data->getSlots()) {
         std::vector<const SkeletonAtlasRegion*> regions;
         for (const SkeletonRegionAttachment& a : slot.attachments) {

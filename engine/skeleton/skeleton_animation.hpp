@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -34,7 +35,7 @@ public:
     static RefPtr<SkeletonAnimation> createWithData(std::shared_ptr<const SkeletonData> data,
                                                     std::shared_ptr<const SkeletonAtlas> atlas);
 
-    // How atlas page images become textures; set once by whoever owns the texture cache.
+    // How atlas page images become textures; without one, through the texture cache.
     static void setTextureLoader(SkeletonTextureLoader loader);
 
     void setTimeScale(float scale) { _timeScale = std::isfinite(scale) && scale >= 0 ? scale : 1; }

@@ -1,13 +1,14 @@
 #include "engine/tiled/tmx_map_info.hpp"
 
 #include <tinyxml2.h>
-#include <zlib.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "engine/assets/file_utils.hpp"
+#include "engine/base/base64.hpp"
+#include "engine/base/inflate.hpp"
 
 namespace engine {
 
@@ -74,63 +75,6 @@ void readProperties(const XMLElement* owner, ValueMap& into) {
         if (!value) value = p->GetText();
         into[name] = std::string(value ? value : "");
     }
-}
-
-bool decodeBase64(std::string_view text, Bytes& out) {
-    auto digit = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    uint32_t acc = 0;
-    int bits = 0;
-    bool padding = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-        if (c == '=') {
-            padding = true;
-            continue;
-        }
-        int d = digit(c);
-        if (d < 0 || padding) return false;
-        acc = (acc << 6) | uint32_t(d);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(uint8_t(acc >> bits));
-        }
-    }
-    return true;
-}
-
-// Inflates into exactly `expected` bytes; anything else is an error.
-bool inflateExactly(const Bytes& in, bool gzip, size_t expected, Bytes& out, std::string& why) {
-    z_stream z{};
-    if (inflateInit2(&z, gzip ? 15 + 16 : 15) != Z_OK) {
-        why = "cannot start decompression";
-        return false;
-    }
-    out.assign(expected + 1, 0);
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    int rc = inflate(&z, Z_FINISH);
-    size_t produced = out.size() - z.avail_out;
-    inflateEnd(&z);
-    if (rc != Z_STREAM_END) {
-        why = produced > expected ? "tile data longer than width x height" : "corrupt compressed tile data";
-        return false;
-    }
-    if (produced != expected) {
-        why = "tile data length is not width x height";
-        return false;
-    }
-    out.resize(expected);
-    return true;
 }
 
 class Parser {
@@ -356,14 +300,16 @@ private:
             }
         } else if (encoding == "base64") {
             const char* text = data->GetText();
-            Bytes bytes;
-            if (!decodeBase64(text ? text : "", bytes)) return fail(where + "invalid base64 tile data");
+            auto bytes = base64Decode(text ? text : "");
+            if (!bytes) return fail(where + "invalid base64 tile data");
             Bytes plain;
             if (compression.empty()) {
-                plain = std::move(bytes);
+                plain = std::move(*bytes);
             } else if (compression == "zlib" || compression == "gzip") {
-                std::string why;
-                if (!inflateExactly(bytes, compression == "gzip", expected * 4, plain, why)) return fail(where + why);
+                // More than width x height tiles is refused while inflating.
+                auto inflated = inflateBytes(bytes->data(), bytes->size(), expected * 4);
+                if (!inflated) return fail(where + "corrupt or oversized compressed tile data");
+                plain = std::move(*inflated);
             } else {
                 return fail(where + "compression \"" + compression + "\" is not supported");
             }

@@ -1,5 +1,6 @@
 #include "engine/tiled/tmx_tiled_map.hpp"
 
+#include "engine/assets/texture_cache.hpp"
 #include "engine/base/log.hpp"
 
 namespace engine {
@@ -8,6 +9,11 @@ namespace {
 TileTextureLoader& loaderSlot() {
     static TileTextureLoader loader;
     return loader;
+}
+
+TileTexture loadFromTextureCache(const std::string& imageName) {
+    RefPtr<Texture2D> texture = TextureCache::getInstance().addImage(imageName);
+    return TileTexture{texture, texture.get()};
 }
 
 RefPtr<TMXTiledMap> reportFailure(const std::string& file, const std::string& reason, std::string* error) {
@@ -41,7 +47,7 @@ bool TMXTiledMap::initWithInfo(TMXMapInfo&& info) {
     setContentSize(Size(_info->mapSize.width * _info->tileSize.width, _info->mapSize.height * _info->tileSize.height));
     int z = 0;
     for (const TMXLayerInfo& li : _info->layers) {
-        RefPtr<TMXLayer> layer = TMXLayer::create(li, _info, loaderSlot());
+        RefPtr<TMXLayer> layer = TMXLayer::create(li, _info, loaderSlot() ? loaderSlot() : loadFromTextureCache);
         if (!layer) return false;
         addChild(layer, z++, li.name);
     }

@@ -20,7 +20,7 @@ public:
     static RefPtr<TMXTiledMap> createWithXML(std::string_view xml, const std::string& directory,
                                              std::string* error = nullptr);
 
-    // How tileset images become textures; set once by whoever owns the texture cache.
+    // How tileset images become textures; without one, through the texture cache.
     static void setTextureLoader(TileTextureLoader loader);
     static const TileTextureLoader& getTextureLoader();
 

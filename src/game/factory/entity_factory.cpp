@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/log.hpp"
+#include "data/data_error.hpp"
 #include "engine/scene/node.hpp"
 #include "game/factory/component_registry.hpp"
 #include "game/factory/level_context.hpp"
@@ -18,11 +18,12 @@ EntityFactory::JointBuilder g_jointBuilder;
 std::set<std::string> g_reported;
 
 // One line per fault and level, so a spawner retrying a broken prototype does not flood the log.
-void reportOnce(const std::string& what, const std::string& name, const std::string& reason) {
-    const std::string key = what + '\n' + name + '\n' + reason;
-    if (!g_reported.insert(key).second) return;
-    engine::logError("data error: " + what + " \"" + name + "\": " + reason);
+void reportOnce(const std::string& file, const std::string& field, const std::string& reason) {
+    if (!g_reported.insert(file + '\n' + field + '\n' + reason).second) return;
+    reportDataError(file, field, reason);
 }
+
+const char* const INDEX = "index.edt";
 
 const std::string ENAME = "ename";
 const std::string LEADER = "leader";
@@ -39,12 +40,10 @@ engine::RefPtr<Quenda::Entity> EntityFactory::createFromPrototype(const std::str
     LevelContext* context = LevelContext::getCurrent();
     const engine::ValueMap* prototype = context ? context->findPrototype(name) : nullptr;
     if (!prototype) {
-        reportOnce("prototype", name, context ? "not in the data index" : "no level to build in");
+        reportOnce(INDEX, "prototypes." + name, context ? "no such prototype" : "no level to build in");
         return nullptr;
     }
-    // Copied: building may load more records into the index the prototype lives in.
-    const engine::ValueMap record = *prototype;
-    return createFromPrototype(record, instance);
+    return createFromPrototype(*prototype, instance);
 }
 
 engine::RefPtr<Quenda::Entity> EntityFactory::createFromPrototype(const engine::ValueMap& prototype,
@@ -52,7 +51,7 @@ engine::RefPtr<Quenda::Entity> EntityFactory::createFromPrototype(const engine::
     LevelContext* context = LevelContext::getCurrent();
     Quenda::World* world = context ? context->getEntityWorld() : nullptr;
     if (!world) {
-        reportOnce("prototype", "(record)", "no level to build in");
+        reportOnce("prototype record", "", "no level to build in");
         return nullptr;
     }
     engine::RefPtr<Quenda::Entity> entity = world->createEntity();
@@ -112,17 +111,16 @@ engine::RefPtr<GroupMembers> EntityFactory::createFromGroupPrototype(const std::
     LevelContext* context = LevelContext::getCurrent();
     const engine::ValueMap* group = context ? context->findGroupPrototype(name) : nullptr;
     if (!group) {
-        reportOnce("group", name, context ? "not in the data index" : "no level to build in");
+        reportOnce(INDEX, "groups." + name, context ? "no such group" : "no level to build in");
         return nullptr;
     }
-    const engine::ValueMap record = *group;
-    return buildGroup(record, name, groupNode, instance);
+    return buildGroup(*group, "group " + name, groupNode, instance);
 }
 
 engine::RefPtr<GroupMembers> EntityFactory::createFromGroupPrototype(const engine::ValueMap& group,
                                                                      engine::RefPtr<engine::Node>& groupNode,
                                                                      const engine::ValueMap* instance) {
-    return buildGroup(group, "(record)", groupNode, instance);
+    return buildGroup(group, "group record", groupNode, instance);
 }
 
 void EntityFactory::setJointBuilder(JointBuilder builder) { g_jointBuilder = std::move(builder); }
@@ -151,7 +149,7 @@ engine::RefPtr<GroupMembers> buildGroup(const engine::ValueMap& group, const std
         const engine::ValueMap& member = members[i].asValueMap();
         auto it = member.find(ComponentRegistry::GROUP);
         if (!members[i].isMap() || it == member.end() || !it->second.isMap()) {
-            reportOnce("group", label, "member " + std::to_string(i) + " has no \"group\" component");
+            reportOnce(label, "members." + std::to_string(i), "a member needs a \"group\" component");
             return nullptr;
         }
     }
@@ -169,7 +167,7 @@ engine::RefPtr<GroupMembers> buildGroup(const engine::ValueMap& group, const std
             entity && groupKind->classId ? entity->getComponentByClass(groupKind->classId) : nullptr;
         auto* membership = dynamic_cast<GroupMembership*>(component);
         if (!membership) {
-            reportOnce("group", label, "the \"group\" component of member " + std::to_string(i) + " was not built");
+            reportOnce(label, "members." + std::to_string(i), "its \"group\" component was not built");
             for (auto& e : built) e->deleteFromWorld();
             if (entity) entity->deleteFromWorld();
             return nullptr;

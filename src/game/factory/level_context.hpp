@@ -17,9 +17,10 @@ public:
     virtual ~LevelContext() = default;
 
     virtual Quenda::World* getEntityWorld() = 0;
-    // Null when the data index has no such record.
-    virtual const engine::ValueMap* findPrototype(const std::string& name) = 0;
-    virtual const engine::ValueMap* findGroupPrototype(const std::string& name) = 0;
+    // The records of the data index; null when it has no such record. A record found stays put
+    // while it is built.
+    virtual const engine::ValueMap* findPrototype(const std::string& name);
+    virtual const engine::ValueMap* findGroupPrototype(const std::string& name);
 
     // The entity registered under the name, or none.
     virtual Quenda::Entity* getEntityByName(const std::string& name) = 0;

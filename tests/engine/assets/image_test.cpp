@@ -71,6 +71,9 @@ TEST(ImageTest, BadDataFailsAndLeavesTheImageAsItWas) {
     auto good = Image::createWithPixels(4, 4, checkerPixels(4, 4));
     auto png = good->encodePNG();
     std::vector<uint8_t> truncated(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+    std::vector<uint8_t> rgb(16 * 16 * 3, 90), jpg;
+    stbi_write_jpg_to_func(append, &jpg, 16, 16, 3, rgb.data(), 90);
+    std::vector<uint8_t> truncatedJpeg(jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() * 3 / 4));
     std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
     struct Case {
         const char* name;
@@ -79,6 +82,7 @@ TEST(ImageTest, BadDataFailsAndLeavesTheImageAsItWas) {
         {"empty", {}},
         {"garbage", garbage},
         {"truncated", truncated},
+        {"truncated jpeg", truncatedJpeg},
         {"too wide", pngHeaderOnly(Image::MAX_SIDE + 1, 4)},
         {"too high", pngHeaderOnly(4, 100000)},
     };

@@ -155,3 +155,12 @@ TEST_F(LabelTest, ColourOutlineAndShadowAreDrawn) {
     auto bare = testing_support::renderTree(*root, 200, 100, Color4B(0, 0, 255, 255))->readPixels();
     EXPECT_TRUE(inkBox(*bare, [&](const Color4B& c) { return c == black; }).empty());
 }
+
+TEST_F(LabelTest, AbsurdlyLongTextKeepsItsMetricsButABoundedPicture) {
+    std::string line(200, 'W'), text;
+    for (int i = 0; i < 300; ++i) text += line + "\n";
+    auto label = Label::createWithTTF(text, "missing.ttf", 24);
+    ASSERT_TRUE(label->getTexture());
+    EXPECT_GT(label->getContentSize().height, 300 * 20);
+    EXPECT_LE(int64_t{label->getTexture()->getPixelsWide()} * label->getTexture()->getPixelsHigh(), 4096 * 1024);
+}

@@ -281,3 +281,44 @@ TEST(SpriteTest, MadeFromFilesFramesAndNames) {
     TextureCache::freeInstance();
     FileUtils::freeInstance();
 }
+
+TEST(SpriteDrawTest, FramesFromASheetOnDiskDrawUprightWhetherStoredRotatedOrNot) {
+    // A 64 x 40 sheet: the quadrant picture upright at (0, 0) and stored rotated at (40, 0).
+    auto upright = testing_support::quadrantTexture(40, 20);
+    auto rotated = rotatedQuadrantTexture(40, 20);
+    auto sheet = Image::create(64, 40);
+    auto blit = [&](const Texture2D& t, int ox, int oy) {
+        for (int y = 0; y < t.getPixelsHigh(); ++y)
+            for (int x = 0; x < t.getPixelsWide(); ++x)
+                for (int c = 0; c < 4; ++c)
+                    sheet->getData()[((oy + y) * 64 + ox + x) * 4 + c] =
+                        t.getPixels()[(y * t.getPixelsWide() + x) * 4 + c];
+    };
+    blit(*upright, 0, 0);
+    blit(*rotated, 40, 0);
+    testing_support::TempDir dir;
+    ASSERT_TRUE(sheet->saveToFile(dir.file("sheet.png")));
+    dir.write("sheet.plist", R"(<plist version="1.0"><dict><key>frames</key><dict>
+        <key>up</key><dict><key>frame</key><string>{{0,0},{40,20}}</string><key>offset</key><string>{0,0}</string>
+            <key>rotated</key><false/><key>sourceSize</key><string>{40,20}</string></dict>
+        <key>turned</key><dict><key>frame</key><string>{{40,0},{40,20}}</string><key>offset</key><string>{0,0}</string>
+            <key>rotated</key><true/><key>sourceSize</key><string>{40,20}</string></dict>
+        </dict><key>metadata</key><dict><key>format</key><integer>2</integer>
+        <key>textureFileName</key><string>sheet.png</string></dict></dict></plist>)");
+    FileUtils::getInstance().addSearchPath(dir.path());
+    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"));
+    for (const char* name : {"up", "turned"}) {
+        auto s = Sprite::createWithSpriteFrameName(name);
+        ASSERT_TRUE(s) << name;
+        EXPECT_EQ(s->getContentSize(), Size(40, 20)) << name;
+        s->setPosition(50, 50);
+        auto root = Node::create();
+        root->addChild(s);
+        auto img = testing_support::renderTree(*root, 100, 100)->readPixels();
+        testing_support::keepForInspection(*img, std::string("sheet_") + name);
+        expectQuadrants(*img, {RED, GREEN, BLUE, WHITE}, name);
+    }
+    SpriteFrameCache::freeInstance();
+    TextureCache::freeInstance();
+    FileUtils::freeInstance();
+}

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/file_utils.hpp"
+#include "engine/assets/texture_cache.hpp"
 #include "engine/render/recording_renderer.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/render_probe.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace engine;
@@ -81,6 +83,7 @@ protected:
     }
     void TearDown() override {
         SkeletonAnimation::setTextureLoader(nullptr);
+        TextureCache::freeInstance();
         FileUtils::freeInstance();
     }
     const Texture2D* fakeTexture() const { return reinterpret_cast<const Texture2D*>(owner.get()); }
@@ -291,4 +294,46 @@ TEST_F(SkeletonAnimationTest, DrawsRegionsWithTintOpacityAndMirror) {
     renderer.clear();
     node->visit(renderer, VisitState{});
     EXPECT_TRUE(renderer.entries().empty());
+}
+
+TEST_F(SkeletonAnimationTest, ScreenshotShowsThePosedPicturesFacingEitherWay) {
+    using namespace testing_support;
+    // The page: the body region blue, the arm region (stored turned) white, the rest clear.
+    std::vector<uint8_t> px(64 * 64 * 4, 0);
+    auto fill = [&](int x0, int y0, int w, int h, Color4B c) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                uint8_t* p = &px[size_t(y * 64 + x) * 4];
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+    };
+    fill(0, 0, 20, 40, Color4B(0, 0, 255, 255));
+    fill(20, 0, 4, 10, Color4B::WHITE);
+    ASSERT_TRUE(Image::createWithPixels(64, 64, px)->saveToFile(dir.file("hero.png")));
+    SkeletonAnimation::setTextureLoader(nullptr);
+    auto node = hero();
+    ASSERT_TRUE(node);
+    node->setPosition(50, 20);
+    const Color4B BLUE(0, 0, 255, 255), RED = Color4B::RED, BLACK = Color4B::BLACK;
+    struct Probe {
+        int x, y;
+        Color4B color;
+    };
+    auto check = [&](const char* name, std::initializer_list<Probe> probes) {
+        auto renderer = renderTree(*node, 100, 80);
+        ASSERT_TRUE(renderer);
+        auto image = renderer->readPixels();
+        keepForInspection(*image, name);
+        for (const Probe& p : probes)
+            EXPECT_TRUE(closeTo(pixelAt(*image, p.x, p.y), p.color))
+                << name << " " << p.x << "," << p.y << " is " << describe(pixelAt(*image, p.x, p.y));
+    };
+    // The red slot colour tints the white arm, right of the body; at 0.5 s into "idle" it points up.
+    check("skeleton_setup", {{45, 30, BLUE}, {63, 30, RED}, {70, 30, BLACK}, {37, 30, BLACK}});
+    node->setAnimation(0, "idle", true);
+    node->update(0.5f);
+    check("skeleton_idle", {{55, 37, RED}, {63, 30, BLACK}});
+    node->clearTracks();
+    node->setRotation3D(Vec3(0, 180, 0));
+    check("skeleton_left", {{45, 30, BLUE}, {37, 30, RED}, {63, 30, BLACK}});
 }

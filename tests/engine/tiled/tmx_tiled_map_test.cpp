@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "engine/assets/file_utils.hpp"
+#include "engine/assets/texture_cache.hpp"
 #include "engine/render/recording_renderer.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/render_probe.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace engine;
 
@@ -19,6 +22,7 @@ protected:
     }
     void TearDown() override {
         TMXTiledMap::setTextureLoader(nullptr);
+        TextureCache::freeInstance();
         FileUtils::freeInstance();
     }
 };
@@ -250,4 +254,33 @@ TEST_F(TMXTiledMapTest, FlipBitsPlaceTheTextureCorners) {
         ASSERT_EQ(renderer.entries().size(), 1u);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(renderer.entries()[0].quad.vertices[i], c.corners[i]) << i;
     }
+}
+
+TEST_F(TMXTiledMapTest, DrawsTilesFromTheTilesetPicture) {
+    using namespace testing_support;
+    TempDir dir;
+    auto picture = quadrantTexture(16, 16);
+    ASSERT_TRUE(Image::createWithPixels(16, 16, picture->getPixels())->saveToFile(dir.file("q.png")));
+    // Tile 1 upright, then turned 90 degrees clockwise (diagonal and horizontal flips), on a 2 x 1 map.
+    dir.write("m.tmx", R"(<map width="2" height="1" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="q" tilewidth="16" tileheight="16" tilecount="1" columns="1"><image source="q.png"/></tileset>
+ <layer name="L" width="2" height="1"><data encoding="csv">1,2684354561</data></layer></map>)");
+    FileUtils::getInstance().addSearchPath(dir.path());
+    auto map = TMXTiledMap::create("m.tmx");
+    ASSERT_TRUE(map);
+    auto renderer = renderTree(*map, 32, 16);
+    ASSERT_TRUE(renderer);
+    auto image = renderer->readPixels();
+    keepForInspection(*image, "tmx_tiles");
+    const Color4B RED = Color4B::RED, GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255), WHITE = Color4B::WHITE;
+    struct Probe {
+        int x, y;
+        Color4B color;
+    } probes[] = {
+        {4, 12, RED},   {12, 12, GREEN}, {4, 4, BLUE},   {12, 4, WHITE},  // upright
+        {20, 12, BLUE}, {28, 12, RED},   {20, 4, WHITE}, {28, 4, GREEN},  // turned clockwise
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(closeTo(pixelAt(*image, p.x, p.y), p.color))
+            << p.x << "," << p.y << " is " << describe(pixelAt(*image, p.x, p.y));
 }

@@ -114,13 +114,13 @@ TEST_F(FactoryTest, UnknownPrototypeBuildsNothingAndIsReportedOnce) {
     EXPECT_EQ(EntityFactory::createFromPrototype("ghost"), nullptr);
     EXPECT_EQ(EntityFactory::createFromPrototype("ghost"), nullptr);
     EXPECT_EQ(world()->getEntityManager()->getTotalCreated(), 0u);
-    EXPECT_EQ(log.count("\"ghost\""), 1);
+    EXPECT_EQ(log.count("ghost"), 1);
 
     LevelContext::setCurrent(nullptr);
     EXPECT_EQ(EntityFactory::createFromPrototype(monsterPrototype()), nullptr) << "no level to build in";
     LevelContext::setCurrent(&level);
     EXPECT_EQ(EntityFactory::createFromPrototype("ghost"), nullptr);
-    EXPECT_EQ(log.count("\"ghost\""), 2) << "a new level reports again";
+    EXPECT_EQ(log.count("ghost"), 2) << "a new level reports again";
 }
 
 ValueMap member(const std::string& name, const std::string& image = "") {
@@ -212,7 +212,7 @@ TEST_F(FactoryTest, BadGroupsBuildNothing) {
     RefPtr<engine::Node> node;
     EXPECT_EQ(EntityFactory::createFromGroupPrototype("missing", node), nullptr);
     EXPECT_EQ(EntityFactory::createFromGroupPrototype("missing", node), nullptr);
-    EXPECT_EQ(log.count("\"missing\""), 1);
+    EXPECT_EQ(log.count("missing"), 1);
 }
 
 TEST_F(FactoryTest, GroupComponentThatCannotBeBuiltAbandonsTheGroup) {

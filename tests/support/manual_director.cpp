@@ -1,0 +1,30 @@
+#include "tests/support/manual_director.hpp"
+
+#include <cmath>
+
+namespace testing_support {
+
+ManualDirector::ManualDirector() {
+    engine::Director::freeInstance();
+    auto& d = *engine::Director::getInstance();
+    d.setFrameSize(engine::Size(960, 640));
+    d.setDesignResolutionSize(960, 640, engine::ResolutionPolicy::SHOW_ALL);
+    _first = engine::Scene::create();
+    d.runWithScene(_first);
+}
+
+ManualDirector::~ManualDirector() {
+    _first = nullptr;
+    engine::Director::freeInstance();
+}
+
+void ManualDirector::step(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) director().step(dt);
+}
+
+void ManualDirector::advance(float seconds) {
+    int frames = static_cast<int>(std::ceil(seconds / FRAME - 1e-4));
+    step(frames);
+}
+
+}  // namespace testing_support
