@@ -81,7 +81,7 @@ protected:
         FileUtils::getInstance().addSearchPath(dir.path());
         SkeletonAnimation::setTextureLoader([this](const std::string& name) {
             loaded.push_back(name);
-            return SkeletonTexture{owner, fakeTexture()};
+            return texture;
         });
     }
     void TearDown() override {
@@ -89,7 +89,6 @@ protected:
         TextureCache::freeInstance();
         FileUtils::freeInstance();
     }
-    const Texture2D* fakeTexture() const { return reinterpret_cast<const Texture2D*>(owner.get()); }
     RefPtr<SkeletonAnimation> hero() {
         auto node = SkeletonAnimation::createWithJsonFile("hero.json", "hero.atlas");
         EXPECT_TRUE(node);
@@ -98,7 +97,7 @@ protected:
     float armRotation(const SkeletonAnimation& node) { return node.getPose().bones[2].rotation; }
 
     testing_support::TempDir dir;
-    RefPtr<Ref> owner = makeRef<Ref>();
+    RefPtr<Texture2D> texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
     std::vector<std::string> loaded;
 };
 
@@ -272,7 +271,7 @@ TEST_F(SkeletonAnimationTest, DrawsRegionsWithTintOpacityAndMirror) {
     // The hat slot shows nothing in the setup pose.
     ASSERT_EQ(renderer.entries().size(), 2u);
     const QuadCommand& body = renderer.entries()[0].quad;
-    EXPECT_EQ(body.texture, fakeTexture());
+    EXPECT_EQ(body.texture, texture.get());
     EXPECT_EQ(body.textureRect, Rect(0, 0, 20, 40));
     expectNear(body.vertices[0], Vec2(90, -10));
     expectNear(body.vertices[2], Vec2(110, 30));
