@@ -7,7 +7,7 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/core/director.hpp"
-// XXXNC #include "engine/core/notification_center.hpp"
+#include "engine/core/notification_center.hpp"
 #include "lirana/visible_view.hpp"
 #include "services/native_message_utils.hpp"
 #include "services/native_messages.hpp"
@@ -69,7 +69,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
 void GameApplication::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
-    // XXXNC engine::NotificationCenter::getInstance()->postNotification(PAUSED_NOTIFICATION);
+    engine::NotificationCenter::getInstance()->postNotification(PAUSED_NOTIFICATION);
 }
 
 void GameApplication::applicationWillEnterForeground() {
