@@ -23,10 +23,8 @@ protected:
         const std::string root = std::string(PLATFORMER_BINARY_DIR) + "/content/";
         ASSERT_TRUE(std::filesystem::is_directory(root)) << "build the content target first";
         for (const char* f : FOLDERS) FileUtils::getInstance().addSearchPath(root + f);
-        SkeletonAnimation::setTextureLoader([](const std::string& name) {
-            auto texture = TextureCache::getInstance().addImage(name);
-            return SkeletonTexture{texture, texture.get()};
-        });
+        SkeletonAnimation::setTextureLoader(
+            [](const std::string& name) { return TextureCache::getInstance().addImage(name); });
     }
     void TearDown() override {
         SkeletonAnimation::setTextureLoader(nullptr);
