@@ -32,7 +32,7 @@ class RunLoop {
 public:
     // No display needed: fixed 1/60 s steps into a software surface.
     static int runHeadless(Application& app, const RunSettings& settings);
-    // An SDL window with vsync; falls back to headless when no window can be opened.
+    // An SDL window with vsync; an error (1) when no window can be opened.
     static int runWindowed(Application& app, const RunSettings& settings);
     // Whether a real display is there (not SDL's dummy or offscreen drivers).
     static bool hasDisplay();

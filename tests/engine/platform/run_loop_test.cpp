@@ -110,9 +110,9 @@ TEST_F(RunLoopTest, WindowedTurnsFocusIntoBackgroundAndForegroundAndEndsOnQuit) 
     settings.width = 320;
     settings.height = 200;
     settings.frames = 1000;  // the quit ends it long before
-    EXPECT_EQ(RunLoop::runWindowed(app, settings), 0);
-    EXPECT_EQ(app.launches, 1);
-    if (app.backgrounds == 0) GTEST_SKIP() << "no window under this video driver; the run went headless";
+    int code = RunLoop::runWindowed(app, settings);
+    if (app.launches == 0) GTEST_SKIP() << "no window under this video driver";
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(app.foregrounds, 1);
     EXPECT_LT(app.frames, 1000);
