@@ -35,7 +35,6 @@ public:
 
     // Attached at launch in the order given; the native message bridge is always first.
     void addServiceAttacher(ServiceAttacher attacher) { _serviceAttachers.push_back(std::move(attacher)); }
-    size_t getServiceAttacherCount() const { return _serviceAttachers.size(); }
 
     // The screen the splash hands over to; unless set (or set to none), the title scene through
     // the loading scene.
