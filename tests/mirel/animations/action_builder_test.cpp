@@ -11,7 +11,9 @@
 #include "engine/actions/action_composite.hpp"
 #include "engine/actions/action_ease.hpp"
 #include "engine/scene/node.hpp"
+#include "engine/scene/sprite.hpp"
 #include "tests/support/manual_director.hpp"
+#include "tests/support/render_probe.hpp"
 
 using namespace engine;
 using namespace Mirel::Animations;
@@ -289,6 +291,24 @@ TEST_F(ActionBuilderTest, ReadyMadeAndMissingSteps) {
     b.run();
     md.advance(0.5f);
     EXPECT_NEAR(node->getScaleX(), 2.5f, 1e-4f);
+}
+
+TEST_F(ActionBuilderTest, AnimateStepPlaysFramesBeforeTheNextStep) {
+    auto texture = testing_support::solidTexture(20, 10, Color4B(255, 255, 255, 255));
+    auto first = SpriteFrame::create(texture, Rect(0, 0, 10, 10));
+    auto second = SpriteFrame::create(texture, Rect(10, 0, 10, 10));
+    auto sprite = Sprite::createWithSpriteFrame(first);
+    md.scene()->addChild(sprite);
+    bool secondShownAtCall = false;
+    SequenceBuilder(sprite.get())
+        .animate(Animation::createWithSpriteFrames({first, second}, 0.25f))
+        .call([&] { secondShownAtCall = sprite->isFrameDisplayed(second.get()); })
+        .run();
+    md.advance(0.25f);
+    EXPECT_TRUE(sprite->isFrameDisplayed(second.get()));
+    EXPECT_FALSE(secondShownAtCall);
+    md.advance(0.25f);
+    EXPECT_TRUE(secondShownAtCall);
 }
 
 }  // namespace
