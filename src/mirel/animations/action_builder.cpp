@@ -114,13 +114,15 @@ RefPtr<Action> SpawnBuilder::create() { return spawnOf(stepsForBuild()); }
 
 RefPtr<Action> RepeatBuilder::body() {
     auto steps = stepsForBuild();
-    if (steps.size() == 1 && dynamic_cast<engine::FiniteTimeAction*>(steps.front().get())) return steps.front();
+    if (steps.size() == 1) return steps.front();
     return _asSpawn ? spawnOf(steps) : sequenceOf(steps);
 }
 
 RefPtr<Action> RepeatBuilder::create() {
     if (getStepCount() == 0) return nothing();
     RefPtr<Action> b = body();
+    // A lone endless step already repeats for ever.
+    if (!dynamic_cast<engine::FiniteTimeAction*>(b.get())) return b;
     if (_forever) return engine::RepeatForever::create(b);
     return engine::Repeat::create(b, static_cast<unsigned>(_times));
 }
@@ -128,7 +130,9 @@ RefPtr<Action> RepeatBuilder::create() {
 RefPtr<Action> RepeatBuilder::createForParent() {
     if (!_forever || getStepCount() == 0) return create();
     // A group cannot hold an endless member; as many rounds as a count can hold run longer than any session.
-    return engine::Repeat::create(body(), UINT_MAX);
+    RefPtr<Action> b = body();
+    if (!dynamic_cast<engine::FiniteTimeAction*>(b.get())) return b;  // left out of the group, with a message
+    return engine::Repeat::create(b, UINT_MAX);
 }
 
 }  // namespace Mirel::Animations

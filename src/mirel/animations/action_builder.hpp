@@ -141,7 +141,8 @@ private:
 };
 
 // The steps (one step as it is, several as a sequence, or as a group with asSpawn) repeated `times`
-// times, or forever.
+// times, or forever. Nested in a group, a forever repeat becomes a count too large to run out, since a
+// group's members need an end.
 class RepeatBuilder : public ActionBuilder {
 public:
     explicit RepeatBuilder(engine::Node* target) : ActionBuilder(target, nullptr) {}

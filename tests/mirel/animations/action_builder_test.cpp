@@ -12,6 +12,7 @@
 #include "engine/actions/action_ease.hpp"
 #include "engine/scene/node.hpp"
 #include "engine/scene/sprite.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/manual_director.hpp"
 #include "tests/support/render_probe.hpp"
 
@@ -309,6 +310,20 @@ TEST_F(ActionBuilderTest, AnimateStepPlaysFramesBeforeTheNextStep) {
     EXPECT_FALSE(secondShownAtCall);
     md.advance(0.25f);
     EXPECT_TRUE(secondShownAtCall);
+}
+
+TEST_F(ActionBuilderTest, EndlessReadyMadeStepIsLeftOutOfAGroup) {
+    testing_support::LogCapture log;
+    auto spin = RepeatForever::create(RotateBy::create(1, 90));
+    SequenceBuilder(node.get()).add(spin).moveBy(0.5f, 100, 0).run();
+    EXPECT_EQ(log.count("left out"), 1);
+    md.advance(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 110, 0.01f);
+    EXPECT_FLOAT_EQ(node->getRotation(), 0);
+    // Alone in a repeat it is no step of a group, and runs as it is.
+    RepeatBuilder(node.get()).add(spin).run();
+    md.advance(0.5f);
+    EXPECT_NEAR(node->getRotation(), 45, 0.01f);
 }
 
 }  // namespace
