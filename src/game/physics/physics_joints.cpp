@@ -69,7 +69,11 @@ b2Joint* PhysicsJoints::createFromRecord(const DataMap& r, b2Body* bodyA, b2Body
         if (!def.localAxisA.IsValid() ||
             !allFinite({def.lowerTranslation, def.upperTranslation, def.motorSpeed, def.maxMotorForce}))
             return reject("value not finite");
-        if (def.enableLimit && def.lowerTranslation > def.upperTranslation) return reject("lower limit above upper");
+        if (def.lowerTranslation > def.upperTranslation) {
+            // Box2D asserts on the order even when the limit is off; unused limits can simply go.
+            if (def.enableLimit) return reject("lower limit above upper");
+            def.lowerTranslation = def.upperTranslation = 0;
+        }
         return world->CreateJoint(&def);
     }
     if (type == "revolute") {

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "engine/actions/action_composite.hpp"
+#include "engine/actions/animate.hpp"
 #include "engine/base/log.hpp"
 
 namespace Mirel::Animations {
@@ -26,13 +27,14 @@ std::vector<RefPtr<Action>> withEnd(const std::vector<RefPtr<Action>>& steps) {
 }
 }  // namespace
 
-Action* ActionBuilder::run(int tag, bool stopPrevious) {
+RefPtr<Action> ActionBuilder::run(int tag, bool stopPrevious) {
     if (!_target) return nullptr;
     RefPtr<Action> action = create();
     if (!action) return nullptr;
     action->setTag(tag);
     if (stopPrevious) _target->stopActionByTag(tag);
-    return _target->runAction(action);
+    _target->runAction(action);
+    return action;
 }
 
 ActionBuilder& ActionBuilder::add(const RefPtr<Action>& action) {

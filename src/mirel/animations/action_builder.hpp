@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/actions/action.hpp"
-#include "engine/actions/action_animate.hpp"
 #include "engine/actions/action_instant.hpp"
 #include "engine/actions/action_interval.hpp"
 #include "engine/assets/animation.hpp"
@@ -35,7 +34,7 @@ public:
     virtual engine::RefPtr<engine::Action> create() = 0;
     // Builds, tags and runs the action on the target; with `stopPrevious` the target's running actions
     // with that tag stop first. Empty without a target.
-    virtual engine::Action* run(int tag = 0, bool stopPrevious = false);
+    virtual engine::RefPtr<engine::Action> run(int tag = 0, bool stopPrevious = false);
 
     ActionBuilder& moveBy(float duration, float dx, float dy);
     ActionBuilder& moveYBy(float duration, float dy) { return moveBy(duration, 0, dy); }

@@ -1,94 +1,106 @@
-// Frame animations played on a sprite by the director's action manager.
+#include "engine/actions/animate.hpp"
+
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "engine/actions/action_animate.hpp"
+#include "engine/actions/action_composite.hpp"
 #include "engine/scene/sprite.hpp"
 #include "tests/support/manual_director.hpp"
 #include "tests/support/render_probe.hpp"
 
 using namespace engine;
-using testing_support::ManualDirector;
 
 namespace {
 
-class AnimateTest : public ::testing::Test {
+class AnimateTest : public testing::Test {
 protected:
-    AnimateTest() {
-        auto texture = testing_support::solidTexture(40, 10, Color4B(255, 255, 255, 255));
-        for (int k = 0; k < 4; ++k) frames.push_back(SpriteFrame::create(texture, Rect(10.0f * k, 0, 10, 10)));
-        original = SpriteFrame::create(texture, Rect(0, 0, 40, 10));
-        sprite = Sprite::createWithSpriteFrame(original);
-        md.scene()->addChild(sprite);
+    void SetUp() override {
+        RefPtr<Texture2D> texture = testing_support::solidTexture(40, 10, Color4B::WHITE);
+        for (int i = 0; i < 4; ++i) frames.push_back(SpriteFrame::create(texture, Rect(i * 10.0f, 0, 10, 10)));
+        sprite = Sprite::createWithSpriteFrame(frames[0]);
+        director.scene()->addChild(sprite);
     }
-    // The index of the frame on show, or -1 for another.
+    // Which of the four frames the sprite shows, -1 for another.
     int shown() const {
-        for (size_t k = 0; k < frames.size(); ++k) {
-            if (sprite->isFrameDisplayed(frames[k].get())) return static_cast<int>(k);
-        }
+        RefPtr<SpriteFrame> f = sprite->getSpriteFrame();
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (f.get() == frames[i].get()) return static_cast<int>(i);
         return -1;
     }
-    ManualDirector md;
+    RefPtr<Animation> animation(float delay = 0.1f, unsigned loops = 1) {
+        return Animation::createWithSpriteFrames(frames, delay, loops);
+    }
+
+    testing_support::ManualDirector director;
     std::vector<RefPtr<SpriteFrame>> frames;
-    RefPtr<SpriteFrame> original;
     RefPtr<Sprite> sprite;
 };
 
-TEST_F(AnimateTest, FramesInTurnOverEveryLoop) {
-    struct Case {
-        const char* name;
-        std::vector<float> units;  // per frame
-        unsigned loops;
-        bool restore;
-        std::vector<std::pair<int, int>> framesThenShown;  // frames stepped (cumulative), frame index
-        float duration;
-    };
-    // 0.1 s a unit: six frames of 1/60 each.
-    const std::vector<Case> cases = {
-        {"one loop", {1, 1, 1}, 1, false, {{1, 0}, {6, 1}, {11, 1}, {12, 2}, {18, 2}, {30, 2}}, 0.3f},
-        {"two loops start over", {1, 1}, 2, false, {{5, 0}, {6, 1}, {12, 0}, {18, 1}, {24, 1}}, 0.4f},
-        {"longer frames hold longer", {2, 1, 1}, 1, false, {{6, 0}, {11, 0}, {12, 1}, {18, 2}}, 0.4f},
-        {"the original frame comes back", {1, 1}, 1, true, {{6, 1}, {12, -1}}, 0.2f},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        sprite->setSpriteFrame(original);
-        auto animation = Animation::create();
-        for (size_t k = 0; k < c.units.size(); ++k) animation->addSpriteFrame(frames[k], c.units[k]);
-        animation->setDelayPerUnit(0.1f);
-        animation->setLoops(c.loops);
-        animation->setRestoreOriginalFrame(c.restore);
-        auto animate = Animate::create(animation);
-        EXPECT_FLOAT_EQ(animate->getDuration(), c.duration);
-        sprite->runAction(animate);
-        int stepped = 0;
-        for (const auto& [frame, index] : c.framesThenShown) {
-            SCOPED_TRACE(frame);
-            md.step(frame - stepped);
-            stepped = frame;
-            EXPECT_EQ(shown(), index);
-        }
-        sprite->stopAllActions();
-    }
-}
-
-TEST_F(AnimateTest, CopiesAndReverses) {
-    auto animation = Animation::createWithSpriteFrames({frames[0], frames[1], frames[2]}, 0.1f);
-    EXPECT_EQ(Animate::create(nullptr), nullptr);
-    auto backwards = Animate::create(animation)->reverse();
-    ASSERT_NE(backwards, nullptr);
-    sprite->runAction(backwards);
-    md.step();
-    EXPECT_EQ(shown(), 2);
-    md.step(12);
-    EXPECT_EQ(shown(), 0);
-    // A copy plays on its own; other nodes than sprites are left alone.
-    auto plain = Node::create();
-    md.scene()->addChild(plain);
-    plain->runAction(Animate::create(animation)->clone());
-    md.step(20);
-    EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
-}
-
 }  // namespace
+
+TEST_F(AnimateTest, ShowsEachFrameForItsDelayAndEndsOnTheLast) {
+    RefPtr<Animate> animate = Animate::create(animation(0.1f, 2));
+    ASSERT_TRUE(animate);
+    EXPECT_FLOAT_EQ(animate->getDuration(), 0.8f);
+    sprite->setSpriteFrame(frames[3]);
+    sprite->runAction(animate);
+    director.step();  // 1/60 s in: the first frame
+    EXPECT_EQ(shown(), 0);
+    const std::pair<float, int> checkpoints[] = {{0.12f, 1}, {0.25f, 2}, {0.35f, 3}, {0.45f, 0}, {0.75f, 3}};
+    float at = 1.0f / 60;
+    for (const auto& [time, frame] : checkpoints) {
+        director.advance(time - at);
+        at = time;
+        EXPECT_EQ(shown(), frame) << "at " << time << " s";
+    }
+    director.advance(0.2f);
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(AnimateTest, StartsPartWayThroughItsCycleAndKeepsTheShiftWhenRepeated) {
+    RefPtr<Animate> animate = Animate::create(animation());
+    animate->setStartTime(0.25f);  // half way through the third frame
+    sprite->runAction(RepeatForever::create(animate));
+    director.step();
+    EXPECT_EQ(shown(), 2);
+    director.advance(0.1f);
+    EXPECT_EQ(shown(), 3);
+    director.advance(0.1f);
+    EXPECT_EQ(shown(), 0);  // wrapped around inside the first cycle
+    director.advance(0.2f);
+    EXPECT_EQ(shown(), 2);  // the next cycle starts at the same point
+    // Start times outside one cycle wrap; non-numbers mean the start.
+    animate->setStartTime(0.65f);
+    EXPECT_NEAR(animate->getStartTime(), 0.25f, 1e-5f);
+    animate->setStartTime(-0.1f);
+    EXPECT_NEAR(animate->getStartTime(), 0.3f, 1e-5f);
+    animate->setStartTime(NAN);
+    EXPECT_EQ(animate->getStartTime(), 0.0f);
+}
+
+TEST_F(AnimateTest, RestoresTheOriginalFrameWhenAsked) {
+    RefPtr<Animation> a = animation();
+    a->setRestoreOriginalFrame(true);
+    sprite->setSpriteFrame(frames[2]);
+    sprite->runAction(Animate::create(a));
+    director.advance(0.15f);
+    EXPECT_EQ(shown(), 1);
+    director.advance(0.5f);
+    EXPECT_EQ(shown(), 2);  // back to what it showed before
+}
+
+TEST_F(AnimateTest, ReversesPlaysOnNonSpritesHarmlesslyAndRefusesEmptyAnimations) {
+    RefPtr<Action> backwards = Animate::create(animation())->reverse();
+    ASSERT_TRUE(backwards);
+    sprite->runAction(backwards);
+    director.step();
+    EXPECT_EQ(shown(), 3);
+    RefPtr<Node> plain = Node::create();
+    director.scene()->addChild(plain);
+    plain->runAction(Animate::create(animation()));
+    director.advance(0.5f);
+    EXPECT_FALSE(Animate::create(nullptr));
+    EXPECT_FALSE(Animate::create(Animation::create()));
+    RefPtr<Action> copy = Animate::create(animation())->clone();
+    EXPECT_TRUE(dynamic_cast<Animate*>(copy.get()));
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -10,6 +11,7 @@
 
 #include "engine/actions/action_composite.hpp"
 #include "engine/actions/action_ease.hpp"
+#include "engine/assets/texture_2d.hpp"
 #include "engine/scene/node.hpp"
 #include "engine/scene/sprite.hpp"
 #include "tests/support/log_capture.hpp"
@@ -204,7 +206,7 @@ TEST_F(ActionBuilderTest, BuiltLengths) {
 }
 
 TEST_F(ActionBuilderTest, EmptyBuildsAreInstantNoOps) {
-    const std::vector<std::pair<const char*, std::function<Action*()>>> cases = {
+    const std::vector<std::pair<const char*, std::function<RefPtr<Action>()>>> cases = {
         {"sequence", [&] { return SequenceBuilder(node.get()).run(); }},
         {"spawn", [&] { return SpawnBuilder(node.get()).run(); }},
         {"repeat forever", [&] { return RepeatBuilder(node.get()).forever().run(); }},
@@ -242,7 +244,7 @@ TEST_F(ActionBuilderTest, RunTagsAndStopsPrevious) {
         node->setPosition(10, 20);
         SequenceBuilder(node.get()).moveBy(1, 100, 0).run(7, false);
         SequenceBuilder(node.get()).moveBy(1, 5, 0).run(8, false);  // another tag is never touched
-        Action* second = SequenceBuilder(node.get()).moveYBy(1, 100).run(7, c.stopPrevious);
+        RefPtr<Action> second = SequenceBuilder(node.get()).moveYBy(1, 100).run(7, c.stopPrevious);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(second->getTag(), 7);
         EXPECT_EQ(node->getNumberOfRunningActions(), c.running);
@@ -324,6 +326,140 @@ TEST_F(ActionBuilderTest, EndlessReadyMadeStepIsLeftOutOfAGroup) {
     RepeatBuilder(node.get()).add(spin).run();
     md.advance(0.5f);
     EXPECT_NEAR(node->getRotation(), 45, 0.01f);
+}
+
+// The same builder on a node at the origin, as the screens drive it.
+class ActionBuilderAtOrigin : public testing::Test {
+protected:
+    ActionBuilderAtOrigin() {
+        node = engine::Node::create();
+        md.scene()->addChild(node);
+    }
+    ManualDirector md;
+    RefPtr<engine::Node> node;
+};
+
+TEST_F(ActionBuilderAtOrigin, SpawnThenCallbackAsTheScreensWriteIt) {
+    node->setScale(0);
+    node->setOpacity(0);
+    int called = 0;
+    SequenceBuilder(node.get())
+        .beginSpawn()
+        .scaleTo(0.25f, 1)
+        .fadeTo(0.25f, 255)
+        .done()
+        .call([&] { ++called; })
+        .run(0, false);
+    md.advance(0.125f);
+    EXPECT_NEAR(node->getScale(), 0.5f, 0.05f);
+    EXPECT_NEAR(node->getOpacity(), 128, 8);
+    EXPECT_EQ(called, 0);
+    md.advance(0.15f);
+    EXPECT_FLOAT_EQ(node->getScale(), 1);
+    EXPECT_EQ(node->getOpacity(), 255);
+    EXPECT_EQ(called, 1);
+    md.step(10);
+    EXPECT_EQ(called, 1);
+}
+
+TEST_F(ActionBuilderAtOrigin, DoneAppendsTheGroupToTheParentBeforeLaterSteps) {
+    SequenceBuilder root(node.get());
+    root.beginSpawn().moveBy(1, 10, 0).moveYBy(0.5f, 10).done().delay(0.5f).place(0, 0);
+    EXPECT_EQ(root.getStepCount(), 3u);
+    RefPtr<engine::Action> built = root.create();
+    auto* interval = dynamic_cast<engine::FiniteTimeAction*>(built.get());
+    ASSERT_NE(interval, nullptr);
+    EXPECT_FLOAT_EQ(interval->getDuration(), 1.5f);
+    node->runAction(built);
+    md.advance(1.0f);
+    EXPECT_EQ(node->getPosition(), engine::Vec2(10, 10));
+    md.advance(0.6f);
+    EXPECT_EQ(node->getPosition(), engine::Vec2(0, 0));
+}
+
+TEST_F(ActionBuilderAtOrigin, RepeatBodies) {
+    // One step, once.
+    RepeatBuilder(node.get()).moveBy(0.1f, 10, 0).run();
+    md.advance(1);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 10);
+
+    // Forever: a spin that does not end.
+    SequenceBuilder(node.get()).beginRepeat().forever().rotateBy(3, 360).done().run();
+    md.advance(7.5f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_NEAR(std::fmod(node->getRotation(), 360.0f), 180, 2);
+    node->stopAllActions();
+
+    // Two steps in sequence or together.
+    auto seq = engine::Node::create(), spawn = engine::Node::create();
+    md.scene()->addChild(seq);
+    md.scene()->addChild(spawn);
+    RepeatBuilder(seq.get()).times(2).moveBy(1, 10, 0).moveBy(1, 0, 10).run();
+    RepeatBuilder(spawn.get()).times(2).asSpawn().moveBy(1, 10, 0).moveBy(1, 0, 10).run();
+    md.advance(1);
+    EXPECT_EQ(seq->getPosition(), engine::Vec2(10, 0));
+    EXPECT_EQ(spawn->getPosition(), engine::Vec2(10, 10));
+    md.advance(3);
+    EXPECT_EQ(seq->getPosition(), engine::Vec2(20, 20));
+    EXPECT_EQ(spawn->getPosition(), engine::Vec2(20, 20));
+}
+
+TEST_F(ActionBuilderAtOrigin, ZeroLengthRepeatsCannotSpin) {
+    int calls = 0;
+    RepeatBuilder(node.get()).forever().call([&] { ++calls; }).run();
+    RepeatBuilder(node.get()).times(1000000).call([&] { ++calls; }).place(1, 1).run();
+    md.step(10);
+    EXPECT_LE(calls, 20);
+    EXPECT_GT(calls, 0);
+}
+
+TEST_F(ActionBuilderAtOrigin, RunTagsAndStopsThePrevious) {
+    SequenceBuilder(node.get()).moveBy(1, 10, 0).run(7, false);
+    SequenceBuilder(node.get()).moveBy(1, 10, 0).run(7, false);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
+    RefPtr<engine::Action> last = SequenceBuilder(node.get()).moveBy(1, 10, 0).run(7, true);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(node->getActionByTag(7), last.get());
+    EXPECT_EQ(SequenceBuilder(nullptr).moveBy(1, 1, 1).run(), nullptr);
+}
+
+TEST_F(ActionBuilderAtOrigin, ABuilderRunTwiceRunsTwoIndependentActions) {
+    SequenceBuilder twice(node.get());
+    twice.moveBy<engine::EaseQuadOut>(1, 10, 0);
+    twice.run();
+    twice.run();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
+    md.advance(1.1f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 20);
+}
+
+TEST_F(ActionBuilderAtOrigin, AnEmptyBuildIsAnInstantThatDoesNothing) {
+    RefPtr<engine::Action> nothing = SpawnBuilder(node.get()).create();
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_EQ(dynamic_cast<engine::FiniteTimeAction*>(nothing.get())->getDuration(), 0);
+    RepeatBuilder(node.get()).forever().run();
+    md.step();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u) << "a forever repeat of nothing ends at once";
+}
+
+TEST_F(ActionBuilderAtOrigin, InstantStepsAndFrameAnimation) {
+    auto sprite = engine::Sprite::create();
+    md.scene()->addChild(sprite);
+    auto texture = engine::Texture2D::createWithPixels(4, 2, std::vector<uint8_t>(4 * 2 * 4, 255));
+    auto a = engine::SpriteFrame::create(texture, engine::Rect(0, 0, 2, 2));
+    auto b = engine::SpriteFrame::create(texture, engine::Rect(2, 0, 2, 2));
+    auto animation = engine::Animation::createWithSpriteFrames({a, b}, 0.5f);
+    SequenceBuilder(sprite.get()).hide().animate(animation).show().delay(1).removeSelf().run();
+    md.step();
+    EXPECT_FALSE(sprite->isVisible());
+    EXPECT_TRUE(sprite->isFrameDisplayed(a.get()));
+    md.advance(0.6f);
+    EXPECT_TRUE(sprite->isFrameDisplayed(b.get()));
+    md.advance(0.5f);
+    EXPECT_TRUE(sprite->isVisible());
+    EXPECT_NE(sprite->getParent(), nullptr);
+    md.advance(1.1f);
+    EXPECT_EQ(sprite->getParent(), nullptr);
 }
 
 }  // namespace
