@@ -40,6 +40,8 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--showcase") {
+            o.showcase = true;
         } else if (a == "--content" || a == "--writable" || a == "--screenshot" || a == "--input") {
             if (!value() || args[i + 1].empty()) return fail(a + " needs a path");
             std::string& target = a == "--content"      ? o.contentDir
@@ -80,6 +82,7 @@ std::string runnerUsage(const std::string& program) {
            "  --content DIR             content to run (default: the built demo content)\n"
            "  --writable DIR            where saves go (default: the per-user data directory)\n"
            "  --headless                no window (implied when there is no display)\n"
+           "  --showcase                run the engine showcase instead of the game\n"
            "  --frames N                headless: run N frames, then exit 0\n"
            "  --size WxH                screen size in pixels (default 960x640)\n"
            "  --screenshot FILE         PNG of the last frame\n"

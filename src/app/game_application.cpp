@@ -1,5 +1,6 @@
 #include "app/game_application.hpp"
 
+#include "app/inter_scene.hpp"
 #include "app/splash_scene.hpp"
 #include "app/title_scene.hpp"
 #include "data/data_utils.hpp"
@@ -24,14 +25,19 @@ const char* const BATCHES_FILE = "batches.json";
 
 }  // namespace
 
-GameApplication::GameApplication() : _firstScreen(&TitleScene::createScene) {
+GameApplication::GameApplication() : _firstScreen(&GameApplication::createTitleThroughLoading) {
     _serviceAttachers.push_back(&NativeMessageUtils::attachToNotification);
 }
 
 GameApplication::~GameApplication() = default;
 
 void GameApplication::setFirstScreenFactory(SceneFactory factory) {
-    _firstScreen = factory ? std::move(factory) : SceneFactory(&TitleScene::createScene);
+    _firstScreen = factory ? std::move(factory) : SceneFactory(&GameApplication::createTitleThroughLoading);
+}
+
+engine::RefPtr<engine::Scene> GameApplication::createTitleThroughLoading() {
+    // The splash has loaded the interface sheets already; the loading screen only bridges the two.
+    return InterScene::create(&TitleScene::createScene, {}, {}, std::string());
 }
 
 bool GameApplication::applicationDidFinishLaunching() {

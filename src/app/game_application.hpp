@@ -35,10 +35,11 @@ public:
 
     // Attached at launch in the order given; the native message bridge is always first.
     void addServiceAttacher(ServiceAttacher attacher) { _serviceAttachers.push_back(std::move(attacher)); }
-    size_t getServiceAttacherCount() const { return _serviceAttachers.size(); }
 
-    // The screen the splash hands over to; the title scene unless set.
+    // The screen the splash hands over to; unless set (or set to none), the title scene through
+    // the loading scene.
     void setFirstScreenFactory(SceneFactory factory);
+    static engine::RefPtr<engine::Scene> createTitleThroughLoading();
     const SceneFactory& getFirstScreenFactory() const { return _firstScreen; }
 
     bool applicationDidFinishLaunching() override;

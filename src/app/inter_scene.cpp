@@ -101,7 +101,8 @@ void InterScene::showNext() {
         fallBack();
         return;
     }
-    setShownScreen(_factory, _group);
+    // A switch without a group leaves the shown images as they were.
+    setShownScreen(_factory, _group.empty() ? _previousGroup : _group);
     engine::Director::getInstance()->replaceScene(next, FADE_OUT);
 }
 

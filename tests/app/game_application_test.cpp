@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/inter_scene.hpp"
 #include "app/splash_scene.hpp"
 #include "app/title_scene.hpp"
 #include "data/profile_manager.hpp"
@@ -131,7 +132,8 @@ TEST_F(GameApplicationTest, TheSplashLoadsTheInterfaceSheetsThenShowsTheFirstScr
         return TitleScene::createScene();
     });
     launch();
-    auto* splashTexture = engine::TextureCache::getInstance().getTextureForKey(fx.content.file("BG/splash-960.png")).get();
+    auto* splashTexture =
+        engine::TextureCache::getInstance().getTextureForKey(fx.content.file("BG/splash-960.png")).get();
     ASSERT_NE(splashTexture, nullptr);
 
     fx.director.step(29);  // under half a second
@@ -152,6 +154,20 @@ TEST_F(GameApplicationTest, TheSplashLoadsTheInterfaceSheetsThenShowsTheFirstScr
     fx.director.advance(0.15f);
     EXPECT_NE(shownLayer<TitleScene>(), nullptr);
     EXPECT_EQ(engine::TextureCache::getInstance().getTextureForKey(fx.content.file("BG/splash-960.png")), nullptr);
+}
+
+TEST_F(GameApplicationTest, ByDefaultTheTitleComesThroughTheLoadingScene) {
+    launch();
+    bool sawLoading = false;
+    for (int i = 0; i < 120 && !shownLayer<TitleScene>(); ++i) {
+        fx.director.step();
+        sawLoading = sawLoading || dynamic_cast<InterScene*>(fx.director.scene());
+    }
+    EXPECT_TRUE(sawLoading);
+    EXPECT_NE(shownLayer<TitleScene>(), nullptr);
+    // The loading scene changed no resources: the interface sheets stay.
+    EXPECT_TRUE(engine::SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded("ui.plist"));
+    EXPECT_EQ(fx.groups->calls, (std::vector<std::string>{"unload all", "load ui"}));
 }
 
 TEST_F(GameApplicationTest, AFirstScreenThatCannotBeBuiltGivesTheTitleScreen) {
