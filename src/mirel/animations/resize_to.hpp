@@ -8,16 +8,23 @@ namespace Mirel::Animations {
 // Tweens a node's content size to a target size.
 class ResizeTo : public engine::ActionInterval {
 public:
+    // Empty when the size is not a pair of finite numbers.
     static engine::RefPtr<ResizeTo> create(float duration, const engine::Size& size);
     engine::RefPtr<engine::Action> clone() const override;
-    // Back to the size the target had when this last started.
+    // Back to the size the node had when this last started (the target size before any start).
     engine::RefPtr<engine::Action> reverse() const override;
     void startWithTarget(engine::Node* target) override;
     void update(float t) override;
 
-private:
-    ResizeTo(float duration, const engine::Size& size) : ActionInterval(duration), _end(size) {}
-    engine::Size _end, _start, _delta;
+    const engine::Size& getTargetSize() const { return _targetSize; }
+
+protected:
+    ResizeTo(float duration, const engine::Size& size)
+        : ActionInterval(duration), _targetSize(size), _startSize(size) {}
+
+    engine::Size _targetSize;
+    engine::Size _startSize;
+    engine::Size _deltaSize;
 };
 
 }  // namespace Mirel::Animations
