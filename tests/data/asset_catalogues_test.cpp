@@ -15,6 +15,7 @@
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/assets/texture_cache.hpp"
 #include "engine/audio/audio_engine.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/manual_director.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -201,6 +202,32 @@ TEST_F(CatalogueTest, HeroSpriteWithoutSkeletonFilesIsAnEmptyNode) {
     EXPECT_EQ(hero->getContentSize(), engine::Size(48, 64));
     EXPECT_EQ(hero->getChildByName("spine"), nullptr);
     EXPECT_TRUE(log.contains("Vava.json"));
+}
+
+TEST_F(CatalogueTest, HeroSpriteCarriesTheSkeletonWithEveryMix) {
+    std::string animations;
+    for (const char* name : {"idle", "run", "jump", "land", "land_to_wall", "slice_on_wall", "jump_on_wall", "sleep"})
+        animations += std::string(animations.empty() ? "" : ", ") + "\"" + name + "\": {}";
+    dir.write("assets/Vava.json", R"({"bones": [{"name": "root"}], "slots": [{"name": "body", "bone": "root",
+        "attachment": "body"}], "skins": {"default": {"body": {"body": {"width": 8, "height": 8}}}},
+        "animations": {)" + animations +
+                                      "}}");
+    dir.write("assets/Vava.atlas",
+              "\nVava.png\nsize: 8,8\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+              "body\n  xy: 0, 0\n  size: 8, 8\n");
+    picture("Vava.png", 8, 8);
+    RefPtr<engine::Node> hero = ImageFactory::createHeroSprite();
+    auto* spine = hero->getChildByName<engine::SkeletonAnimation>("spine");
+    ASSERT_NE(spine, nullptr);
+    EXPECT_EQ(spine->getPosition(), engine::Vec2(24, 0));
+    EXPECT_EQ(spine->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(spine->getTimeScale(), 1);
+    for (const ImageFactory::Mix& mix : ImageFactory::HERO_MIXES) {
+        spine->setAnimation(0, mix.from, true);
+        spine->setAnimation(0, mix.to, true);
+        ASSERT_NE(spine->getCurrent(0), nullptr);
+        EXPECT_FLOAT_EQ(spine->getCurrent(0)->mixDuration, mix.seconds) << mix.from << " -> " << mix.to;
+    }
 }
 
 TEST_F(CatalogueTest, SoundsAndMusicFollowTheProfileSwitches) {
