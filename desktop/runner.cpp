@@ -1,10 +1,49 @@
 #include "desktop/runner.hpp"
 
 #include <cstdio>
+#include <filesystem>
+#include <random>
 
+#include "desktop/input_script.hpp"
 #include "desktop/runner_options.hpp"
+#include "desktop/showcase/showcase_app.hpp"
+#include "engine/assets/animation.hpp"
+#include "engine/assets/file_utils.hpp"
+#include "engine/assets/sprite_frame_cache.hpp"
+#include "engine/assets/texture_cache.hpp"
+#include "engine/audio/audio_engine.hpp"
+#include "engine/base/random.hpp"
+#include "engine/platform/run_loop.hpp"
 
 namespace desktop {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demo content the build puts beside the runner: <build>/bin/platformer and <build>/content.
+std::string defaultContentDir(const std::string& program) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(program, ec);
+    return (exe.parent_path().parent_path() / "content").string();
+}
+
+int usageError(const std::string& program, const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+    return 2;
+}
+
+// Caches and singletons go before the process ends, so the sanitizers see a clean exit.
+void freeEngine() {
+    engine::AudioEngine::freeInstance();
+    engine::AnimationCache::freeInstance();
+    engine::SpriteFrameCache::freeInstance();
+    engine::TextureCache::freeInstance();
+    engine::FileUtils::freeInstance();
+}
+
+}  // namespace
 
 int runRunner(const std::string& program, const std::vector<std::string>& args) {
     ParsedOptions parsed = parseRunnerOptions(args);
@@ -12,12 +51,55 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
         std::fprintf(stderr, "%s: %s\n%s", program.c_str(), parsed.error.c_str(), runnerUsage(program).c_str());
         return 2;
     }
-    if (parsed.options.help) {
+    const RunnerOptions& o = parsed.options;
+    if (o.help) {
         std::fputs(runnerUsage(program).c_str(), stdout);
         return 0;
     }
-    std::fprintf(stderr, "%s: the run loop is not built yet\n", program.c_str());
-    return 1;
+
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    std::error_code ec;
+    // Everything the command line names is checked before anything is written.
+    std::vector<engine::ScriptedInput> input;
+    if (!o.inputScript.empty()) {
+        std::optional<std::string> text = files.getStringFromFile(fs::absolute(o.inputScript, ec).string());
+        if (!text) return usageError(program, "cannot read the input script " + o.inputScript);
+        InputScript script = parseInputScript(*text);
+        if (!script.ok()) return usageError(program, o.inputScript + ": " + script.error);
+        for (const ScriptedEvent& e : script.events) input.push_back({e.frame, e.event});
+    }
+    std::string content = o.contentDir.empty() ? defaultContentDir(program) : o.contentDir;
+    if (fs::is_directory(content, ec)) {
+        // Absolute, so paths resolved once stay valid wherever they are used again.
+        files.addSearchPath(fs::absolute(content, ec).lexically_normal().string());
+    } else if (!o.contentDir.empty()) {
+        return usageError(program, "no content directory at " + content);
+    }
+    if (!o.writableDir.empty() && !files.setWritablePath(o.writableDir))
+        return usageError(program, "cannot use " + o.writableDir + " as the writable directory");
+    std::string writable = files.getWritablePath();
+    if (writable.empty()) return usageError(program, "no writable directory");
+
+    engine::RunSettings settings;
+    settings.width = o.width;
+    settings.height = o.height;
+    settings.frames = o.frames;
+    settings.screenshot = o.screenshot;
+    settings.screenshotEvery = o.screenshotEvery;
+    settings.screenshotDir = o.screenshotDir;
+    settings.input = std::move(input);
+    engine::Random::seed(o.seed ? *o.seed : std::random_device{}());
+
+    int code;
+    {
+        std::string work = writable + "showcase/";
+        files.createDirectory(work);
+        ShowcaseApp app(work);
+        bool headless = o.headless || !engine::RunLoop::hasDisplay();
+        code = headless ? engine::RunLoop::runHeadless(app, settings) : engine::RunLoop::runWindowed(app, settings);
+    }
+    freeEngine();
+    return code;
 }
 
 }  // namespace desktop

@@ -36,8 +36,20 @@ void ActionManager::clearSlot(Entry& entry, size_t index) {
     RefPtr<Action> action = std::move(entry.actions[index]);
     entry.actions[index] = nullptr;
     entry.hasHoles = true;
+    if (!action) return;
     // stop() may touch the target; skip it when the target is already gone.
-    if (action && !entry.target.expired()) action->stop();
+    if (!entry.target.expired()) action->stop();
+    _removed.push_back(std::move(action));
+}
+
+void ActionManager::releaseRemoved() {
+    if (_releasing || _updating) return;
+    _releasing = true;
+    while (!_removed.empty()) {
+        auto batch = std::move(_removed);
+        _removed.clear();
+    }
+    _releasing = false;
 }
 
 void ActionManager::compact(Entry& entry) {
@@ -61,6 +73,7 @@ void ActionManager::removeAllActions() {
             it = it->second->stepping ? std::next(it) : _entries.erase(it);
         }
     }
+    releaseRemoved();
 }
 
 void ActionManager::removeAllActionsFromTarget(const Node* target) {
@@ -71,6 +84,7 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
     // While the target steps its slots stay put; the step compacts them.
     if (!e->stepping) compact(*e);
     if (!_updating && !e->stepping) _entries.erase(target);
+    releaseRemoved();
 }
 
 void ActionManager::removeAction(const Action* action) {
@@ -80,9 +94,10 @@ void ActionManager::removeAction(const Action* action) {
     for (size_t i = 0; i < e->actions.size(); ++i) {
         if (e->actions[i].get() == action) {
             clearSlot(*e, i);
-            return;
+            break;
         }
     }
+    releaseRemoved();
 }
 
 void ActionManager::removeActionsByTag(int tag, const Node* target) {
@@ -91,6 +106,7 @@ void ActionManager::removeActionsByTag(int tag, const Node* target) {
     if (!e) return;
     for (size_t i = 0; i < e->actions.size(); ++i)
         if (e->actions[i] && e->actions[i]->getTag() == tag) clearSlot(*e, i);
+    releaseRemoved();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -154,16 +170,19 @@ void ActionManager::update(float dt) {
         entry->stepping = false;
     }
     work.clear();  // may release targets; a dying target's entry is swept below
-    _updating = false;
+    std::vector<std::unique_ptr<Entry>> dropped;
     for (auto it = _entries.begin(); it != _entries.end();) {
         Entry& e = *it->second;
-        bool dead = e.target.expired();
-        if (dead || e.actions.empty()) {
-            it = _entries.erase(it);  // the actions of a dead target are dropped unstopped
+        if (e.target.expired() || e.actions.empty()) {
+            dropped.push_back(std::move(it->second));  // the actions of a dead target go unstopped
+            it = _entries.erase(it);
         } else {
             ++it;
         }
     }
+    _updating = false;
+    dropped.clear();
+    releaseRemoved();
 }
 
 }  // namespace engine

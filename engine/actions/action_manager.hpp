@@ -52,8 +52,12 @@ private:
     Entry* find(const Node* target) const;
     void clearSlot(Entry& entry, size_t index);
     void compact(Entry& entry);
+    // Drops removed actions once no list is being walked: their destruction may run code that calls back.
+    void releaseRemoved();
 
     std::unordered_map<const Node*, std::unique_ptr<Entry>> _entries;
+    std::vector<RefPtr<Action>> _removed;
+    bool _releasing = false;
     bool _updating = false;
 };
 

@@ -4,7 +4,9 @@
 
 #include "engine/actions/action_manager.hpp"
 #include "engine/base/log.hpp"
+#include "engine/core/event_dispatcher.hpp"
 #include "engine/core/scheduler.hpp"
+#include "engine/core/touch.hpp"
 #include "engine/core/transition.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene.hpp"
@@ -30,7 +32,16 @@ void Director::freeInstance() {
     g_director = nullptr;
 }
 
-Director::Director() : _scheduler(std::make_unique<Scheduler>()), _actionManager(std::make_unique<ActionManager>()) {
+Director::Director()
+    : _scheduler(std::make_unique<Scheduler>()),
+      _actionManager(std::make_unique<ActionManager>()),
+      _eventDispatcher(std::make_unique<EventDispatcher>()) {
+    _eventDispatcher->setRootsProvider([this] {
+        std::vector<Node*> roots;
+        if (_running) roots.push_back(_running.get());
+        if (_notificationNode) roots.push_back(_notificationNode.get());
+        return roots;
+    });
     updateViewport();
 }
 
@@ -38,6 +49,8 @@ Director::~Director() = default;
 
 void Director::shutDown() {
     _changes.clear();
+    _input.clear();
+    _touches.clear();
     if (_transition) {
         RefPtr<TransitionScene> t = std::move(_transition);
         if (RefPtr<Scene> out = t->takeOutScene()) {
@@ -64,6 +77,7 @@ void Director::shutDown() {
     }
     _actionManager->removeAllActions();
     _scheduler->unscheduleAll();
+    _eventDispatcher->removeAllEventListeners();
 }
 
 // --- scenes ---
@@ -79,6 +93,12 @@ void Director::runWithScene(const RefPtr<Scene>& scene) {
 }
 
 void Director::replaceScene(const RefPtr<Scene>& scene) {
+    // A fade made by the caller is run like one asked for by duration and colour.
+    if (auto* fade = dynamic_cast<TransitionFade*>(scene.get())) {
+        if (!fade->isRunning() && fade->getInScene())
+            replaceScene(RefPtr<Scene>(fade->getInScene()), fade->getDuration(), fade->getFadeColor());
+        return;
+    }
     if (scene) _changes.push_back({SceneChange::Kind::REPLACE, scene, -1, Color3B::BLACK});
 }
 
@@ -131,19 +151,20 @@ void Director::applySceneChange(SceneChange& change) {
     if (change.fadeDuration >= 0) {
         startTransition(out, in, cleanupOut, change.fadeDuration, change.fadeColor);
     } else {
-        switchTo(out, in, cleanupOut);
+        switchTo(std::move(out), in, cleanupOut);
     }
 }
 
 void Director::fitScene(Scene& scene) const { scene.setContentSize(_designSize); }
 
-void Director::switchTo(const RefPtr<Scene>& out, const RefPtr<Scene>& in, bool cleanupOut) {
+void Director::switchTo(RefPtr<Scene> out, const RefPtr<Scene>& in, bool cleanupOut) {
     if (out) {
         out->onExitTransitionDidStart();
         out->onExit();
         if (cleanupOut) out->cleanup();
     }
     _running = in;
+    out = nullptr;  // a replaced scene is destroyed before the next one enters
     fitScene(*in);
     in->onEnter();
     in->onEnterTransitionDidFinish();
@@ -252,7 +273,8 @@ void Director::step(float dt) {
     if (_inStep) return;  // a callback asked for a frame inside a frame
     if (!(dt >= 0)) dt = 0;
     _inStep = true;
-    // 1. queued input (added with the event dispatcher)
+    // 1. queued input
+    deliverInput();
     // 2. per-frame updates, then timers
     _scheduler->update(dt);
     // 3. actions of running targets
@@ -269,6 +291,56 @@ void Director::step(float dt) {
     drawFrame();
     ++_totalFrames;
     _inStep = false;
+}
+
+void Director::queueTouches(EventTouch::Code code, const std::vector<TouchPoint>& touches) {
+    if (!touches.empty()) _input.push_back({false, code, touches, KeyCode::NONE, false});
+}
+
+void Director::queueTouchesInFrame(EventTouch::Code code, const std::vector<TouchPoint>& pixels) {
+    std::vector<TouchPoint> design;
+    for (const auto& p : pixels) design.push_back({p.id, convertFramePixelToDesign(p.location)});
+    queueTouches(code, design);
+}
+
+void Director::queueKey(KeyCode key, bool pressed) {
+    _input.push_back({true, EventTouch::Code::BEGAN, {}, key, pressed});
+}
+
+void Director::deliverInput() {
+    std::vector<Input> input;
+    input.swap(_input);
+    if (_transition) return;
+    for (const Input& in : input) {
+        if (in.isKey) {
+            EventKeyboard event(in.key, in.pressed);
+            _eventDispatcher->dispatchEvent(event);
+        } else {
+            deliverTouches(in.code, in.touches);
+        }
+    }
+}
+
+void Director::deliverTouches(EventTouch::Code code, const std::vector<TouchPoint>& points) {
+    std::vector<RefPtr<Touch>> touches;  // alive for the dispatch even once lifted
+    for (const TouchPoint& p : points) {
+        if (code == EventTouch::Code::BEGAN) {
+            auto t = Touch::create(p.id, p.location);
+            _touches[p.id] = t;
+            touches.push_back(t);
+            continue;
+        }
+        auto it = _touches.find(p.id);
+        if (it == _touches.end()) continue;  // a finger we never saw go down
+        it->second->moveTo(p.location);
+        touches.push_back(it->second);
+        if (code != EventTouch::Code::MOVED) _touches.erase(it);
+    }
+    if (touches.empty()) return;
+    std::vector<Touch*> raw;
+    for (auto& t : touches) raw.push_back(t.get());
+    EventTouch event(code, std::move(raw));
+    _eventDispatcher->dispatchEvent(event);
 }
 
 void Director::drawFrame() {

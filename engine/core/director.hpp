@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/color.hpp"
 #include "engine/base/geometry.hpp"
 #include "engine/base/ref.hpp"
+#include "engine/core/event.hpp"
+#include "engine/core/key_code.hpp"
 
 namespace engine {
 
 class ActionManager;
+class EventDispatcher;
+class Touch;
 class Node;
 class Renderer;
 class Scene;
@@ -39,12 +44,13 @@ public:
 
     Scheduler* getScheduler() const { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
 
     // --- scenes ---
     // Starts the first scene at once (outside a frame); later calls act like replaceScene.
     void runWithScene(const RefPtr<Scene>& scene);
     // Changes take effect at the next frame boundary, in the order asked; one asked while a transition
-    // runs waits for its end.
+    // runs waits for its end. A TransitionFade given here runs as the fade it describes.
     void replaceScene(const RefPtr<Scene>& scene);
     void replaceScene(const RefPtr<Scene>& scene, float fadeDuration, const Color3B& fadeColor = Color3B::BLACK);
     void pushScene(const RefPtr<Scene>& scene);
@@ -77,6 +83,17 @@ public:
     Vec2 convertFramePixelToDesign(const Vec2& pixel) const;
     Vec2 convertDesignToFramePixel(const Vec2& design) const;
 
+    // --- input: queued, and delivered at the start of the next frame (dropped while a transition runs) ---
+    struct TouchPoint {
+        int id;
+        Vec2 location;
+    };
+    // Locations in design units.
+    void queueTouches(EventTouch::Code code, const std::vector<TouchPoint>& touches);
+    // Locations in frame pixels as windows report them (origin top-left, y down).
+    void queueTouchesInFrame(EventTouch::Code code, const std::vector<TouchPoint>& pixels);
+    void queueKey(KeyCode key, bool pressed);
+
     // --- the frame ---
     void setAnimationInterval(double seconds) { _animationInterval = seconds > 0 ? seconds : _animationInterval; }
     double getAnimationInterval() const { return _animationInterval; }
@@ -105,7 +122,7 @@ private:
 
     void applySceneChanges();
     void applySceneChange(SceneChange& change);
-    void switchTo(const RefPtr<Scene>& out, const RefPtr<Scene>& in, bool cleanupOut);
+    void switchTo(RefPtr<Scene> out, const RefPtr<Scene>& in, bool cleanupOut);
     void startTransition(const RefPtr<Scene>& out, const RefPtr<Scene>& in, bool cleanupOut, float duration,
                          const Color3B& color);
     void finishTransition();
@@ -113,9 +130,12 @@ private:
     void fitScene(Scene& scene) const;
     void drawFrame();
     void shutDown();
+    void deliverInput();
+    void deliverTouches(EventTouch::Code code, const std::vector<TouchPoint>& points);
 
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<ActionManager> _actionManager;
+    std::unique_ptr<EventDispatcher> _eventDispatcher;
 
     std::vector<RefPtr<Scene>> _stack;
     RefPtr<Scene> _running;
@@ -136,6 +156,16 @@ private:
     bool _animating = true;
     Renderer* _renderer = nullptr;
     Color4B _clearColor = Color4B::BLACK;
+    struct Input {
+        bool isKey;
+        EventTouch::Code code;
+        std::vector<TouchPoint> touches;
+        KeyCode key;
+        bool pressed;
+    };
+    std::vector<Input> _input;
+    std::unordered_map<int, RefPtr<Touch>> _touches;  // fingers down, by id
+
     uint64_t _totalFrames = 0;
     bool _inStep = false;
 };

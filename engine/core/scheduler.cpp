@@ -118,6 +118,10 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
 void Scheduler::unscheduleAll() {
     for (auto& u : _updates) u->removed = true;
     for (auto& t : _timers) t->removed = true;
+    // Callbacks are destroyed after the lists are empty: what they own may call back in.
+    auto updates = std::move(_updates);
+    auto timers = std::move(_timers);
+    auto targets = std::move(_targets);
     _updates.clear();
     _timers.clear();
     _targets.clear();

@@ -26,15 +26,15 @@ PlatformEvent kind(PlatformEvent::Kind k) {
 
 int SdlEventTranslator::fingerSlot(int64_t fingerId, bool create) {
     auto it = _fingers.find(fingerId);
-    if (it != _fingers.end()) return it->second;
+    if (it != _fingers.end()) return it->second.id;
     if (!create) return -1;
     // The lowest free id from 1 up, so ids stay small and are reused as fingers lift.
     auto taken = [this](int id) {
-        return std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& entry) { return entry.second == id; });
+        return std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& entry) { return entry.second.id == id; });
     };
     int id = 1;
     while (taken(id)) ++id;
-    _fingers[fingerId] = id;
+    _fingers[fingerId] = Finger{id, Vec2()};
     return id;
 }
 
@@ -50,14 +50,14 @@ std::vector<PlatformEvent> SdlEventTranslator::translate(const SDL_Event& event,
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
             if (down == _mouseDown) break;
             _mouseDown = down;
-            out.push_back(input(down ? Type::TOUCH_BEGAN : Type::TOUCH_ENDED, 0,
-                                Vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y))));
+            _mouseLast = Vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            out.push_back(input(down ? Type::TOUCH_BEGAN : Type::TOUCH_ENDED, 0, _mouseLast));
             break;
         }
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
-            out.push_back(input(Type::TOUCH_MOVED, 0,
-                                Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y))));
+            _mouseLast = Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            out.push_back(input(Type::TOUCH_MOVED, 0, _mouseLast));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -71,7 +71,10 @@ std::vector<PlatformEvent> SdlEventTranslator::translate(const SDL_Event& event,
             Type type = event.type == SDL_FINGERDOWN ? Type::TOUCH_BEGAN
                         : event.type == SDL_FINGERUP ? Type::TOUCH_ENDED
                                                      : Type::TOUCH_MOVED;
-            if (event.type == SDL_FINGERUP) _fingers.erase(finger);
+            if (event.type == SDL_FINGERUP)
+                _fingers.erase(finger);
+            else
+                _fingers[finger].last = at;
             out.push_back(input(type, id, at));
             break;
         }
@@ -100,9 +103,10 @@ std::vector<PlatformEvent> SdlEventTranslator::translate(const SDL_Event& event,
                 // A touch held while focus goes away would never end otherwise.
                 if (_mouseDown) {
                     _mouseDown = false;
-                    out.push_back(input(Type::TOUCH_CANCELLED, 0, Vec2()));
+                    out.push_back(input(Type::TOUCH_CANCELLED, 0, _mouseLast));
                 }
-                for (const auto& [finger, id] : _fingers) out.push_back(input(Type::TOUCH_CANCELLED, id, Vec2()));
+                for (const auto& [sdlId, finger] : _fingers)
+                    out.push_back(input(Type::TOUCH_CANCELLED, finger.id, finger.last));
                 _fingers.clear();
                 out.push_back(kind(PlatformEvent::Kind::ENTER_BACKGROUND));
             } else if (back && _background) {

@@ -28,9 +28,14 @@ public:
 private:
     int fingerSlot(int64_t fingerId, bool create);
 
+    struct Finger {
+        int id;
+        Vec2 last;
+    };
     bool _mouseDown = false;
+    Vec2 _mouseLast;
     bool _background = false;
-    std::unordered_map<int64_t, int> _fingers;  // SDL finger id -> touch id
+    std::unordered_map<int64_t, Finger> _fingers;  // by SDL finger id
 };
 
 }  // namespace engine

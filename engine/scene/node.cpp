@@ -281,19 +281,30 @@ void Node::visit(Renderer& renderer, const VisitState& parent) {
     state.transform = parent.transform.concat(getNodeToParentTransform());
     state.dirty = dirty;
     _visitDirty = false;
-    state.opacity = parent.opacity * (_opacity / 255.0f);
-    state.color = Color3B(static_cast<uint8_t>(parent.color.r * _color.r / 255),
-                          static_cast<uint8_t>(parent.color.g * _color.g / 255),
-                          static_cast<uint8_t>(parent.color.b * _color.b / 255));
-    VisitState forChildren = state;
-    if (!_cascadeOpacity) forChildren.opacity = 1.0f;
-    if (!_cascadeColor) forChildren.color = Color3B::WHITE;
+    state.opacity = _opacity == 255 ? parent.opacity : parent.opacity * (_opacity / 255.0f);
+    if (_color == Color3B::WHITE) {
+        state.color = parent.color;
+    } else {
+        state.color = Color3B(static_cast<uint8_t>(parent.color.r * _color.r / 255),
+                              static_cast<uint8_t>(parent.color.g * _color.g / 255),
+                              static_cast<uint8_t>(parent.color.b * _color.b / 255));
+    }
+    // Children share this state unless cascading is off; copying the state just written stalls the
+    // store buffer and dominated the cost of a visit.
+    const VisitState* forChildren = &state;
+    VisitState adjusted;
+    if (!_children.empty() && (!_cascadeOpacity || !_cascadeColor)) {
+        adjusted = state;
+        if (!_cascadeOpacity) adjusted.opacity = 1.0f;
+        if (!_cascadeColor) adjusted.color = Color3B::WHITE;
+        forChildren = &adjusted;
+    }
 
-    sortAllChildren();
+    if (_reorderChildDirty) sortAllChildren();
     size_t i = 0, n = _children.size();
-    for (; i < n && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, forChildren);
+    for (; i < n && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, *forChildren);
     draw(renderer, state);
-    for (; i < n; ++i) _children[i]->visit(renderer, forChildren);
+    for (; i < n; ++i) _children[i]->visit(renderer, *forChildren);
 }
 
 void Node::draw(Renderer&, const VisitState&) {}

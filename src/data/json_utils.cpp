@@ -33,7 +33,15 @@ public:
     bool Uint(unsigned u) { return push(u <= INT_MAX ? DataValue(static_cast<int>(u)) : DataValue(double(u))); }
     bool Int64(int64_t i) { return push(DataValue(static_cast<double>(i))); }
     bool Uint64(uint64_t u) { return push(DataValue(static_cast<double>(u))); }
-    bool Double(double d) { return push(DataValue(d)); }
+    // The reader turns a few numbers just past the double range (9e308) into infinity instead of
+    // refusing them as it does larger ones; refuse them too, no tree holds a number it cannot write.
+    bool Double(double d) {
+        if (!std::isfinite(d)) {
+            _numberTooBig = true;
+            return false;
+        }
+        return push(DataValue(d));
+    }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* s, rapidjson::SizeType n, bool) { return push(DataValue(std::string_view(s, n))); }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
@@ -72,6 +80,7 @@ public:
     }
 
     bool depthExceeded() const { return _depthExceeded; }
+    bool numberTooBig() const { return _numberTooBig; }
     DataValue takeRoot() { return _values.size() == 1 ? std::move(_values[0]) : DataValue(); }
 
 private:
@@ -93,6 +102,7 @@ private:
     int _depth = 0;
     int _maxDepth;
     bool _depthExceeded = false;
+    bool _numberTooBig = false;
 };
 
 constexpr unsigned PARSE_FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
@@ -180,8 +190,9 @@ bool JsonUtils::parseInPlace(char* buffer, size_t size, DataValue& out, JsonPars
     rapidjson::Reader reader;
     rapidjson::ParseResult r = reader.Parse<PARSE_FLAGS>(stream, builder);
     if (!r) {
-        std::string message = builder.depthExceeded() ? "nested deeper than " + std::to_string(MAX_DEPTH) + " levels"
-                                                      : rapidjson::GetParseError_En(r.Code());
+        std::string message = builder.depthExceeded()  ? "nested deeper than " + std::to_string(MAX_DEPTH) + " levels"
+                              : builder.numberTooBig() ? "number too big"
+                                                       : rapidjson::GetParseError_En(r.Code());
         fillError(error, buffer, size, r.Offset(), std::move(message));
         return false;
     }

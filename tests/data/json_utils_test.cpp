@@ -57,7 +57,8 @@ TEST(JsonUtilsRead, ContainersAndRepeatedMembers) {
 }
 
 TEST(JsonUtilsRead, BadTextGivesNullWithItsPosition) {
-    for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "[1] 2", "NaN", "Infinity", "'a'", "[\"\\x\"]", "01"})
+    for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "[1] 2", "NaN", "Infinity", "'a'", "[\"\\x\"]", "01", "9e308",
+                            "-9e308", "1e309"})
         EXPECT_TRUE(JsonUtils::getValueFromJson(bad).isNull()) << bad;
     EXPECT_TRUE(JsonUtils::getValueFromJson(std::string_view("[1]\0[2]", 7)).isNull());
 

@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "engine/core/notification_center.hpp"
+
 namespace testing_support {
 
 ManualDirector::ManualDirector() {
     engine::Director::freeInstance();
+    engine::NotificationCenter::freeInstance();
     auto& d = *engine::Director::getInstance();
     d.setFrameSize(engine::Size(960, 640));
     d.setDesignResolutionSize(960, 640, engine::ResolutionPolicy::SHOW_ALL);
@@ -16,6 +19,7 @@ ManualDirector::ManualDirector() {
 ManualDirector::~ManualDirector() {
     _first = nullptr;
     engine::Director::freeInstance();
+    engine::NotificationCenter::freeInstance();
 }
 
 void ManualDirector::step(int frames, float dt) {

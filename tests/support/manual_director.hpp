@@ -8,7 +8,8 @@
 
 namespace testing_support {
 
-// A fresh director driven by hand with a fixed step: made clean on construction, freed on destruction.
+// A fresh director (and notification centre) driven by hand with a fixed step: made clean on
+// construction, freed on destruction.
 // Starts a plain scene at once, on the 960 x 640 design area shown whole on a frame of the same size.
 class ManualDirector {
 public:

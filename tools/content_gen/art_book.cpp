@@ -33,11 +33,12 @@ bool ArtBook::load(const std::string& text, std::string& error) {
                 std::to_string(_doc.GetErrorOffset());
         return false;
     }
-    if (!_doc.IsObject()) {
+    const rapidjson::Document& doc = _doc;  // const iterators compare without ambiguity
+    if (!doc.IsObject()) {
         error = "art description: the root is not an object";
         return false;
     }
-    if (auto it = _doc.FindMember("palette"); it != _doc.MemberEnd() && it->value.IsObject()) {
+    if (auto it = doc.FindMember("palette"); it != doc.MemberEnd() && it->value.IsObject()) {
         for (auto& m : it->value.GetObject()) {
             Rgba c;
             if (!m.value.IsString() || !hexColor(m.value.GetString(), c)) {
@@ -48,11 +49,11 @@ bool ArtBook::load(const std::string& text, std::string& error) {
         }
     }
     if (auto it = _palette.find("outline"); it != _palette.end()) _outline = it->second;
-    if (auto it = _doc.FindMember("outlineWidth"); it != _doc.MemberEnd() && it->value.IsNumber()) {
+    if (auto it = doc.FindMember("outlineWidth"); it != doc.MemberEnd() && it->value.IsNumber()) {
         _outlineWidth = it->value.GetFloat();
     }
-    auto sprites = _doc.FindMember("sprites");
-    if (sprites == _doc.MemberEnd() || !sprites->value.IsObject()) {
+    auto sprites = doc.FindMember("sprites");
+    if (sprites == doc.MemberEnd() || !sprites->value.IsObject()) {
         error = "art description: \"sprites\" is missing";
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "data/game_config.hpp"
 #include "tools/edt/edt_commands.hpp"
+#include "tools/edt/edt_lint.hpp"
 
 namespace {
 
@@ -16,6 +17,10 @@ usage:
                                          print each bad file with its reason
   edt build  [--key K] SRC_DIR OUT_DIR   mirror SRC_DIR into OUT_DIR: every NAME.edt.json becomes
                                          NAME.edt (encoded), every other file is copied as it is
+  edt lint   [--key K] CONTENT_DIR         check a built content pack: sheets and their textures,
+                                         image, animation and sound records, the index's prototype,
+                                         group, bullet and particle files, the hero skeleton, and the
+                                         names the game asks for; prints "FILE: FIELD: problem" for each
   edt --help                             this text
 
 An encoded file is a 4-byte little-endian checksum of the JSON text followed by the text XOR-ed with
@@ -74,6 +79,10 @@ int main(int argc, char** argv) {
     if (command == "build") {
         if (operands.size() != 2) return usage("build takes SRC_DIR OUT_DIR");
         return edt::build(key, operands[0], operands[1], io);
+    }
+    if (command == "lint") {
+        if (operands.size() != 1) return usage("lint takes CONTENT_DIR");
+        return edt::lint(key, operands[0], io);
     }
     return usage("unknown command \"" + command + "\"");
 }

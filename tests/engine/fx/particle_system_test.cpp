@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/recording_renderer.hpp"
+#include "tests/support/manual_director.hpp"
 #include "tests/support/render_probe.hpp"
 
 using engine::BlendMode;
@@ -127,4 +128,24 @@ TEST(ParticleSystemTest, AdditiveParticlesLightUpTheSoftwareTarget) {
     EXPECT_TRUE(testing_support::closeTo(testing_support::pixelAt(*image, 30, 20), engine::Color4B(255, 0, 80, 255)))
         << testing_support::describe(testing_support::pixelAt(*image, 30, 20));
     EXPECT_TRUE(testing_support::closeTo(testing_support::pixelAt(*image, 40, 20), engine::Color4B(0, 0, 80, 255)));
+}
+
+TEST(ParticleSystemTest, InARunningSceneItUpdatesEveryFrameAndLeavesWhenDone) {
+    testing_support::ManualDirector director;
+    ValueMap map = oneStillParticle();
+    map["duration"] = 0.5;
+    map["particleLifespan"] = 1.0;
+    map["emissionRate"] = 20;
+    map["maxParticles"] = 100;
+    RefPtr<ParticleSystem> system = ParticleSystem::createWithDictionary(map);
+    system->setAutoRemoveOnFinish(true);
+    director.scene()->addChild(system);
+    director.advance(0.5f);
+    EXPECT_FALSE(system->isActive());
+    EXPECT_NEAR(static_cast<double>(system->getParticleCount()), 10.0, 1.0);
+    director.advance(0.9f);
+    EXPECT_EQ(system->getParent(), director.scene());  // the last particles still live
+    director.advance(0.1f);
+    EXPECT_EQ(system->getParent(), nullptr);
+    EXPECT_EQ(system->getReferenceCount(), 1);  // only this test holds it now
 }

@@ -105,6 +105,7 @@ TEST(SdlEventTranslatorTest, FocusSendsToTheBackgroundOnceAndCancelsHeldTouches)
     auto lost = t.translate(window(SDL_WINDOWEVENT_FOCUS_LOST), 960, 640);
     ASSERT_EQ(lost.size(), 2u);
     EXPECT_EQ(lost[0].input.type, Type::TOUCH_CANCELLED);
+    EXPECT_EQ(lost[0].input.screen, engine::Vec2(10, 10));  // where it was last
     EXPECT_EQ(lost[1].kind, PlatformEvent::Kind::ENTER_BACKGROUND);
     EXPECT_TRUE(t.translate(window(SDL_WINDOWEVENT_MINIMIZED), 960, 640).empty());
     auto gained = t.translate(window(SDL_WINDOWEVENT_FOCUS_GAINED), 960, 640);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/action_interval.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/texture_cache.hpp"
+#include "engine/core/director.hpp"
 #include "engine/render/recording_renderer.hpp"
+#include "engine/scene/scene.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/render_probe.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -78,7 +81,7 @@ protected:
         FileUtils::getInstance().addSearchPath(dir.path());
         SkeletonAnimation::setTextureLoader([this](const std::string& name) {
             loaded.push_back(name);
-            return SkeletonTexture{owner, fakeTexture()};
+            return texture;
         });
     }
     void TearDown() override {
@@ -86,7 +89,6 @@ protected:
         TextureCache::freeInstance();
         FileUtils::freeInstance();
     }
-    const Texture2D* fakeTexture() const { return reinterpret_cast<const Texture2D*>(owner.get()); }
     RefPtr<SkeletonAnimation> hero() {
         auto node = SkeletonAnimation::createWithJsonFile("hero.json", "hero.atlas");
         EXPECT_TRUE(node);
@@ -95,7 +97,7 @@ protected:
     float armRotation(const SkeletonAnimation& node) { return node.getPose().bones[2].rotation; }
 
     testing_support::TempDir dir;
-    RefPtr<Ref> owner = makeRef<Ref>();
+    RefPtr<Texture2D> texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
     std::vector<std::string> loaded;
 };
 
@@ -269,7 +271,7 @@ TEST_F(SkeletonAnimationTest, DrawsRegionsWithTintOpacityAndMirror) {
     // The hat slot shows nothing in the setup pose.
     ASSERT_EQ(renderer.entries().size(), 2u);
     const QuadCommand& body = renderer.entries()[0].quad;
-    EXPECT_EQ(body.texture, fakeTexture());
+    EXPECT_EQ(body.texture, texture.get());
     EXPECT_EQ(body.textureRect, Rect(0, 0, 20, 40));
     expectNear(body.vertices[0], Vec2(90, -10));
     expectNear(body.vertices[2], Vec2(110, 30));
@@ -336,4 +338,32 @@ TEST_F(SkeletonAnimationTest, ScreenshotShowsThePosedPicturesFacingEitherWay) {
     node->clearTracks();
     node->setRotation3D(Vec3(0, 180, 0));
     check("skeleton_left", {{45, 30, BLUE}, {37, 30, RED}, {63, 30, BLACK}});
+}
+
+TEST_F(SkeletonAnimationTest, PlaysHeadlessInARunningScene) {
+    auto node = hero();
+    ASSERT_TRUE(node);
+    Director* director = Director::getInstance();
+    auto scene = Scene::create();
+    scene->addChild(node);
+    director->runWithScene(scene);
+    node->setAnimation(0, "land", false);
+    node->addAnimation(0, "idle", true);
+    for (int frame = 0; frame < 36; ++frame) director->step(1.0f / 60);  // 0.6 s
+    EXPECT_EQ(node->getCurrentName(), "idle");
+    EXPECT_NEAR(armRotation(*node), 18, 0.5f);
+    // Tinted black and faded out by actions, as when the hero dies.
+    node->runAction(TintTo::create(0.1f, Color3B::BLACK));
+    node->runAction(FadeTo::create(0.1f, 0));
+    for (int frame = 0; frame < 10; ++frame) director->step(1.0f / 60);
+    RecordingRenderer renderer;
+    node->visit(renderer, VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 2u);
+    EXPECT_EQ(renderer.entries()[1].quad.color, Color4B(0, 0, 0, 0));
+    // Off the stage it stops.
+    float before = armRotation(*node);
+    node->removeFromParent();
+    director->step(0.25f);
+    EXPECT_FLOAT_EQ(armRotation(*node), before);
+    Director::freeInstance();
 }

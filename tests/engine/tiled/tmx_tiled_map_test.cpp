@@ -179,11 +179,10 @@ TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
 
 TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
     std::vector<std::string> loaded;
-    auto owner = makeRef<Ref>();
-    const auto* fakeTexture = reinterpret_cast<const Texture2D*>(owner.get());
+    auto texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
     TMXTiledMap::setTextureLoader([&](const std::string& name) {
         loaded.push_back(name);
-        return TileTexture{owner, fakeTexture};
+        return texture;
     });
     auto map = TMXTiledMap::create("maps/csv.tmx");
     ASSERT_TRUE(map);
@@ -193,7 +192,7 @@ TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
     map->visit(renderer, VisitState{});
     ASSERT_EQ(renderer.entries().size(), 8u);
     const QuadCommand& first = renderer.entries()[0].quad;
-    EXPECT_EQ(first.texture, fakeTexture);
+    EXPECT_EQ(first.texture, texture.get());
     // The top row sits at the top of the map; margin 1 and spacing 2 in the tileset image.
     EXPECT_EQ(first.vertices[0], Vec2(0, 96));
     EXPECT_EQ(first.vertices[2], Vec2(48, 144));
@@ -224,10 +223,8 @@ TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
 }
 
 TEST_F(TMXTiledMapTest, FlipBitsPlaceTheTextureCorners) {
-    auto owner = makeRef<Ref>();
-    TMXTiledMap::setTextureLoader([&](const std::string&) {
-        return TileTexture{owner, reinterpret_cast<const Texture2D*>(owner.get())};
-    });
+    auto texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
+    TMXTiledMap::setTextureLoader([&](const std::string&) { return texture; });
     const Vec2 BL(0, 0), BR(48, 0), TR(48, 48), TL(0, 48);
     struct Case {
         uint32_t flags;

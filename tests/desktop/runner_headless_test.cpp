@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/assets/image.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+// Runs the real runner binary; answers its exit status.
+int runRunner(const std::string& args) {
+    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + PLATFORMER_RUNNER + " " + args +
+                          " > /dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+engine::RefPtr<engine::Image> readPng(const std::string& path) {
+    auto bytes = engine::FileUtils::getInstance().getDataFromFile(path);
+    auto image = engine::Image::create();
+    if (!bytes || !image->initWithImageData(bytes->data(), bytes->size())) return nullptr;
+    return image;
+}
+
+size_t distinctColours(const engine::Image& image) {
+    std::set<uint32_t> colours;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4) colours.insert(image.pixelAt(x, y));
+    return colours.size();
+}
+
+class RunnerHeadlessTest : public testing::Test {
+protected:
+    void TearDown() override { engine::FileUtils::freeInstance(); }
+    testing_support::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(RunnerHeadlessTest, WritesAScreenSizedPictureOfTheShowcase) {
+    std::string args = "--headless --frames 90 --seed 3 --writable " + dir.file("save") + " --screenshot " +
+                       dir.file("last.png") + " --screenshot-every 30 " + dir.file("shots");
+    ASSERT_EQ(runRunner(args), 0);
+    auto last = readPng(dir.file("last.png"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->getWidth(), 960);
+    EXPECT_EQ(last->getHeight(), 640);
+    // Sprites, text and particles make a picture of many colours, not a cleared screen.
+    EXPECT_GT(distinctColours(*last), 50u);
+    for (const char* shot : {"shots/frame_00030.png", "shots/frame_00060.png", "shots/frame_00090.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir.file(shot))) << shot;
+    // The showcase writes its sheet into the writable directory.
+    EXPECT_TRUE(std::filesystem::exists(dir.file("save/showcase/showcase_sheet.png")));
+}
+
+TEST_F(RunnerHeadlessTest, TheSameSeedAndInputGiveTheSamePicture) {
+    dir.write("input.txt", "5 touch began 0 480 320\n10 touch ended 0 480 320\n12 key down Space\n20 back\n");
+    for (const char* name : {"a.png", "b.png"}) {
+        std::string args = "--headless --frames 40 --seed 9 --size 480x320 --input " + dir.file("input.txt") +
+                           " --writable " + dir.file("save") + " --screenshot " + dir.file(name);
+        ASSERT_EQ(runRunner(args), 0) << name;
+    }
+    auto a = readPng(dir.file("a.png")), b = readPng(dir.file("b.png"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->getWidth(), 480);
+    EXPECT_EQ(a->getData(), b->getData());
+}
+
+TEST_F(RunnerHeadlessTest, HelpAndBadCommandLines) {
+    EXPECT_EQ(runRunner("--help"), 0);
+    EXPECT_EQ(runRunner("--frames"), 2);
+    EXPECT_EQ(runRunner("--no-such-flag"), 2);
+    dir.write("bad.txt", "1 jump\n");
+    EXPECT_EQ(runRunner("--headless --frames 1 --input " + dir.file("bad.txt")), 2);
+    EXPECT_EQ(runRunner("--headless --frames 1 --input " + dir.file("missing.txt")), 2);
+    EXPECT_EQ(runRunner("--headless --frames 1 --content " + dir.file("nowhere")), 2);
+}

@@ -1,0 +1,646 @@
+#include "tools/edt/edt_lint.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "data/data_index_manager.hpp"
+#include "data/data_utils.hpp"
+#include "data/json_utils.hpp"
+#include "engine/assets/file_utils.hpp"
+#include "engine/assets/plist_reader.hpp"
+#include "game/factory/component_registry.hpp"
+
+namespace fs = std::filesystem;
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace edt {
+
+namespace {
+
+// The game's search paths, in its order.
+const char* const SEARCH_FOLDERS[] = {"Character", "BG",       "Misc",   "Story", "UI",
+                                      "Data",      "Missions", "Sounds", "fonts", "fx"};
+
+// Names the game's code asks for; content must provide each.
+const char* const SOUND_NAMES[] = {"jump",     "doublejump", "shuriken", "coin", "power", "door-button",
+                                   "portalin", "portalout",  "stomp",    "die",  "msg",   "tada",
+                                   "click",    "win",        "lose",     "tuko", "bomb",  "explosion",
+                                   "boss-on",  "babar1",     "babar2"};
+const char* const WORLDS[] = {"babyland", "steampunk", "tholo", "empire", "noel"};
+const char* const PROTOTYPES[] = {"checkpole",    "bulletexploding", "corpse",         "egg",          "straightbullet",
+                                  "upwardbullet", "downwardbullet",  "bouncingbullet", "chasingbullet"};
+const char* const PARTICLES[] = {"mobdying", "fxmineexplosion", "fxicyexplosion", "fxgoldexplosion",
+                                 "fxvacuumexplosion"};
+const char* const ANIMATIONS[] = {"char-idle", "char-walk", "char-jump", "char-attack"};
+const char* const HERO_ANIMATIONS[] = {"idle",         "run",           "jump",  "jump_on_wall", "land",
+                                       "land_to_wall", "slice_on_wall", "sleep", "sucked"};
+const char* const MIREL_FRAMES[] = {"mirel/circle.png", "mirel/shadow.9.png", "mirel/card-low.9.png",
+                                    "mirel/card-medium.9.png", "mirel/card-high.9.png"};
+const char* const SINGLE_IMAGES[] = {"splash-960.png", "ico-loading0.png", "portal-fx.png"};
+const char* const INDEX_MEMBERS[] = {"prototypes", "groups", "bullets", "particles", "monster-images"};
+
+const Value& field(const ValueMap& map, const std::string& key) {
+    static const Value null;
+    auto it = map.find(key);
+    return it == map.end() ? null : it->second;
+}
+
+// Members in name order, so reports come out the same every run.
+std::vector<std::pair<std::string, const Value*>> sorted(const ValueMap& map) {
+    std::vector<std::pair<std::string, const Value*>> out;
+    for (auto& [k, v] : map) out.emplace_back(k, &v);
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    return out;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PackLinter {
+public:
+    PackLinter(std::string key, fs::path root, Streams io) : _key(std::move(key)), _root(std::move(root)), _io(io) {
+        _enums.init();
+    }
+
+    int run() {
+        if (!fs::is_directory(_root)) {
+            _io.err << "edt: lint: " << _root.string() << " is not a folder\n";
+            return FAILED;
+        }
+        sheets();
+        singleImages();
+        images();
+        animations();
+        sounds();
+        index();
+        gameplay();
+        skeleton();
+        if (_problems == 0) {
+            _io.out << "lint: " << _root.string() << ": no problems\n";
+            return OK;
+        }
+        _io.out << "lint: " << _problems << " problem" << (_problems == 1 ? "" : "s") << "\n";
+        return FAILED;
+    }
+
+private:
+    void problem(const std::string& file, const std::string& where, const std::string& what) {
+        _io.out << file << ": " << where << ": " << what << "\n";
+        ++_problems;
+    }
+
+    // A name as the game's file utilities find it: the first search folder that holds it.
+    std::optional<fs::path> resolve(const std::string& name) const {
+        if (!engine::FileUtils::isSafeRelativeName(name)) return std::nullopt;
+        for (const char* folder : SEARCH_FOLDERS) {
+            fs::path p = _root / folder / name;
+            std::error_code ec;
+            if (fs::is_regular_file(p, ec)) return p;
+        }
+        return std::nullopt;
+    }
+
+    // Whether a sheet the given batch loads (or the always-loaded material sheet) has the frame; any
+    // sheet when the scope is empty or names no batch.
+    bool inScope(const std::string& frame, const std::string& scope) const {
+        auto batch = _batches.find(scope);
+        if (scope.empty() || batch == _batches.end()) return _frames.count(frame) != 0;
+        auto has = [&](const std::string& sheet) {
+            auto it = _sheetFrames.find(sheet);
+            return it != _sheetFrames.end() && it->second.count(frame);
+        };
+        if (has("mirelres.plist")) return true;
+        return std::any_of(batch->second.begin(), batch->second.end(), has);
+    }
+
+    bool frameResolves(const std::string& name, const std::string& scope = "") const {
+        return inScope(name, scope) || resolve(name);
+    }
+
+    std::optional<Value> readEncoded(const std::string& name, const std::string& from, const std::string& where) {
+        auto path = resolve(name);
+        if (!path) {
+            problem(from, where, "\"" + name + "\" is missing");
+            return std::nullopt;
+        }
+        auto bytes = readFile(*path);
+        Value value;
+        Lirana::JsonParseError error;
+        auto status = bytes ? Lirana::DataUtils::decode(_key, reinterpret_cast<const uint8_t*>(bytes->data()),
+                                                        bytes->size(), value, &error)
+                            : Lirana::DataUtils::DecodeStatus::TOO_SHORT;
+        if (status != Lirana::DataUtils::DecodeStatus::OK) {
+            problem(name, "(file)", std::string("does not decode: ") + Lirana::DataUtils::describe(status));
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::optional<ValueMap> readEncodedMap(const std::string& name, const std::string& from, const std::string& where) {
+        auto v = readEncoded(name, from, where);
+        if (!v) return std::nullopt;
+        if (!v->isMap()) {
+            problem(name, "(root)", "is not an object");
+            return std::nullopt;
+        }
+        return v->asValueMap();
+    }
+
+    std::optional<ValueMap> readPlist(const std::string& name, const std::string& from, const std::string& where,
+                                      fs::path* found = nullptr) {
+        auto path = resolve(name);
+        if (!path) {
+            problem(from, where, "\"" + name + "\" is missing");
+            return std::nullopt;
+        }
+        auto text = readFile(*path);
+        auto parsed = engine::PlistReader::parse(text ? *text : std::string());
+        if (!parsed.ok() || !parsed.value.isMap()) {
+            problem(name, "(file)", "is not a property list: " + (parsed.ok() ? "not a dict" : parsed.error));
+            return std::nullopt;
+        }
+        if (found) *found = *path;
+        return parsed.value.asValueMap();
+    }
+
+    // A sheet's texture and frames; the frames become known names for every later check.
+    void sheet(const std::string& name, const std::string& from, const std::string& where) {
+        if (_sheets.count(name)) return;
+        _sheets.insert(name);
+        fs::path path;
+        auto dict = readPlist(name, from, where, &path);
+        if (!dict) return;
+        const Value& frames = field(*dict, "frames");
+        if (!frames.isMap() || frames.asValueMap().empty()) problem(name, "frames", "no frames");
+        if (frames.isMap()) {
+            for (auto& [frame, _] : frames.asValueMap()) {
+                _frames.insert(frame);
+                _sheetFrames[name].insert(frame);
+            }
+        }
+        const Value& meta = field(*dict, "metadata");
+        std::string texture = meta.isMap() ? field(meta.asValueMap(), "textureFileName").asString() : "";
+        if (texture.empty()) {
+            problem(name, "metadata.textureFileName", "missing");
+            return;
+        }
+        std::error_code ec;
+        if (!engine::FileUtils::isSafeRelativeName(texture)) {
+            problem(name, "metadata.textureFileName", "\"" + texture + "\" is not a safe relative name");
+        } else if (!fs::is_regular_file(path.parent_path() / texture, ec) && !resolve(texture)) {
+            problem(name, "metadata.textureFileName", "\"" + texture + "\" is missing");
+        }
+    }
+
+    void sheets() {
+        auto path = resolve("batches.json");
+        auto text = path ? readFile(*path) : std::nullopt;
+        Value batches = text ? Lirana::JsonUtils::getValueFromJson(*text) : Value();
+        if (!batches.isMap()) {
+            problem("batches.json", "(file)", path ? "is not a JSON object" : "is missing");
+        } else {
+            for (const char* key : {"ui", "game"}) {
+                if (!field(batches.asValueMap(), key).isVector()) problem("batches.json", key, "missing or not a list");
+            }
+            for (auto& [key, list] : sorted(batches.asValueMap())) {
+                if (!list->isVector()) continue;
+                const ValueVector& sheets = list->asValueVector();
+                for (size_t i = 0; i < sheets.size(); ++i) {
+                    _batches[key].push_back(sheets[i].asString());
+                    sheet(sheets[i].asString(), "batches.json", key + "[" + std::to_string(i) + "]");
+                }
+            }
+        }
+        sheet("mirelres.plist", "(game)", "material sheet");
+        for (const char* frame : MIREL_FRAMES) {
+            if (!_frames.count(frame)) problem("mirelres.plist", "frames", std::string("no frame \"") + frame + "\"");
+        }
+    }
+
+    void singleImages() {
+        for (const char* name : SINGLE_IMAGES) {
+            if (!resolve(name)) problem("(game)", "image", std::string("\"") + name + "\" is missing");
+        }
+    }
+
+    // The frames of an animation record; false when the record is invalid.
+    bool animationFrames(const ValueMap& record, std::vector<std::string>& frames) {
+        const Value& list = field(record, "frames");
+        if (list.isVector()) {
+            for (auto& f : list.asValueVector()) {
+                if (f.isString()) frames.push_back(f.asString());
+            }
+            return true;
+        }
+        const std::string prefix = field(record, "prefix").asString();
+        if (prefix.empty()) return false;
+        const Value& countValue = field(record, "count");
+        const int count = countValue.isNull() ? 1 : countValue.asInt();
+        for (int i = 0; i < std::min(count, 1000); ++i) frames.push_back(prefix + std::to_string(i) + ".png");
+        return true;
+    }
+
+    void checkAnimation(const ValueMap& record, const std::string& file, const std::string& where,
+                        const std::string& scope = "") {
+        std::vector<std::string> frames;
+        if (!animationFrames(record, frames)) {
+            problem(file, where, "neither \"frames\" nor a \"prefix\"");
+            return;
+        }
+        if (frames.empty()) problem(file, where, "no frames");
+        for (auto& f : frames) {
+            if (frameResolves(f, scope)) continue;
+            problem(
+                file, where,
+                "frame \"" + f + "\" is in no " + (scope.empty() ? "" : "\"" + scope + "\" ") + "sheet and no file");
+        }
+    }
+
+    void images() {
+        auto catalogue = readEncodedMap("images.edt", "(game)", "image catalogue");
+        if (!catalogue) return;
+        for (const char* group : {"ui", "game"}) {
+            if (!field(*catalogue, group).isMap()) problem("images.edt", group, "group missing");
+        }
+        for (auto& [group, images] : sorted(*catalogue)) {
+            if (!images->isMap()) continue;
+            for (auto& [name, record] : sorted(images->asValueMap())) {
+                const std::string where = group + "." + name;
+                if (!record->isMap()) continue;
+                const ValueMap& r = record->asValueMap();
+                if (field(r, "animating").asBool()) {
+                    const Value& anim = field(r, "animation");
+                    if (!anim.isMap())
+                        problem("images.edt", where + ".animation", "missing");
+                    else
+                        checkAnimation(anim.asValueMap(), "images.edt", where + ".animation", group);
+                    continue;
+                }
+                const std::string frame = field(r, "name").asString();
+                const Value& batched = field(r, "batched");
+                if (frame.empty()) {
+                    problem("images.edt", where + ".name", "empty");
+                } else if (batched.isNull() || batched.asBool()) {
+                    if (!_frames.count(frame)) {
+                        problem("images.edt", where + ".name", "\"" + frame + "\" is in no sheet");
+                    } else if (!inScope(frame, group)) {
+                        problem(
+                            "images.edt", where + ".name",
+                            "\"" + frame + "\" is in no sheet of the \"" + group + "\" batch, which loads this group");
+                    }
+                } else if (!resolve(frame)) {
+                    problem("images.edt", where + ".name", "file \"" + frame + "\" is missing");
+                }
+            }
+        }
+    }
+
+    void animations() {
+        auto catalogue = readEncodedMap("animations.edt", "(game)", "animation catalogue");
+        if (!catalogue) return;
+        for (auto& [name, record] : sorted(*catalogue)) {
+            if (!record->isMap()) {
+                problem("animations.edt", name, "not an object");
+                continue;
+            }
+            _animations.insert(name);
+            checkAnimation(record->asValueMap(), "animations.edt", name);
+        }
+        for (const char* name : ANIMATIONS) {
+            if (!catalogue->count(name)) problem("animations.edt", name, "missing (the hero uses it)");
+        }
+    }
+
+    void sounds() {
+        auto catalogue = readEncodedMap("sounds-android.edt", "(game)", "sound catalogue");
+        if (catalogue) {
+            for (auto& [name, file] : sorted(*catalogue)) {
+                if (!file->isString()) continue;
+                if (!resolve(file->asString()))
+                    problem("sounds-android.edt", name, "\"" + file->asString() + "\" is missing");
+            }
+            for (const char* name : SOUND_NAMES) {
+                if (!catalogue->count(name)) problem("sounds-android.edt", name, "missing (the game plays it)");
+            }
+        }
+        for (const char* world : WORLDS) {
+            const std::string track = std::string(world) + ".ogg";
+            if (!resolve(track)) problem("(game)", "music", "\"" + track + "\" is missing");
+        }
+    }
+
+    template <typename E>
+    bool knownName(const std::string& name) const {
+        const auto& adapter = _enums.adapter<E>();
+        const std::string* back = adapter.getNameByValue(adapter.getValueByName(name));
+        return back && *back == name;
+    }
+
+    template <typename E>
+    void checkNames(const Value& value, const std::string& file, const std::string& where, bool list) {
+        if (!value.isString()) return;
+        const std::string text = value.asString();
+        if (list && text.empty()) return;
+        std::vector<std::string> names;
+        size_t start = 0;
+        while (true) {
+            size_t bar = list ? text.find('|', start) : std::string::npos;
+            names.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+        for (auto& n : names) {
+            if (!knownName<E>(n)) problem(file, where, "unknown name \"" + n + "\"");
+        }
+    }
+
+    // Image names in a node description and its children.
+    void checkNode(const ValueMap& node, const std::string& file, const std::string& where) {
+        const std::string image = field(node, "image").asString();
+        if (!image.empty() && !frameResolves(image, "game")) {
+            problem(file, where + ".image", "\"" + image + "\" is in no \"game\" sheet and no file");
+        }
+        const std::string particle = field(node, "particle").asString();
+        if (!particle.empty() && !_particles.count(particle)) {
+            problem(file, where + ".particle", "\"" + particle + "\" is not in the index's particles");
+        }
+        const Value& children = field(node, "node");
+        if (!children.isVector()) return;
+        for (size_t i = 0; i < children.asValueVector().size(); ++i) {
+            const Value& c = children.asValueVector()[i];
+            if (c.isMap()) checkNode(c.asValueMap(), file, where + ".node[" + std::to_string(i) + "]");
+        }
+    }
+
+    void checkPrototype(const ValueMap& proto, const std::string& file, const std::string& where) {
+        const std::string at = where.empty() ? "" : where + ".";
+        for (auto& [member, value] : sorted(proto)) {
+            if (!value->isMap()) continue;
+            if (member == ComponentRegistry::INIT) {
+                for (auto& [kind, _] : sorted(value->asValueMap())) {
+                    const auto* k = ComponentRegistry::find(kind);
+                    if (!k || !k->initPhase)
+                        problem(file, at + "init." + kind, "not a component kind with an init phase");
+                    else if (!proto.count(kind))
+                        problem(file, at + "init." + kind, "the prototype declares no such component");
+                }
+                continue;
+            }
+            const auto* k = ComponentRegistry::find(member);
+            if (!k || !k->declarable) {
+                problem(file, at + member, "not a component kind");
+                continue;
+            }
+            const ValueMap& c = value->asValueMap();
+            if (member == "render") checkNode(c, file, at + "render");
+            if (member == "animation") {
+                const Value& map = field(c, "map");
+                if (map.isMap()) {
+                    for (auto& [state, anim] : sorted(map.asValueMap())) {
+                        if (anim->isString() && !_animations.count(anim->asString())) {
+                            problem(file, at + "animation.map." + state,
+                                    "\"" + anim->asString() + "\" is not in animations.edt");
+                        } else if (anim->isMap() && !_animations.count(field(anim->asValueMap(), "name").asString())) {
+                            checkAnimation(anim->asValueMap(), file, at + "animation.map." + state, "game");
+                        }
+                    }
+                }
+            }
+            if (member == "physics") checkPhysics(c, file, at + "physics");
+            if (member == "pickup") checkNames<PickupClass>(field(c, "class"), file, at + "pickup.class", false);
+            if (member == "checkpoint")
+                checkNames<CheckPointClass>(field(c, "class"), file, at + "checkpoint.class", false);
+            if (member == "button") checkNames<ButtonClass>(field(c, "class"), file, at + "button.class", false);
+            if (member == "hazard") checkNames<HazardClass>(field(c, "class"), file, at + "hazard.class", false);
+        }
+        const Value& init = field(proto, ComponentRegistry::INIT);
+        if (init.isMap()) {
+            const Value& bullet = field(init.asValueMap(), "bullet");
+            if (bullet.isMap())
+                checkNames<BulletClass>(field(bullet.asValueMap(), "class"), file, at + "init.bullet.class", false);
+        }
+    }
+
+    void checkPhysics(const ValueMap& physics, const std::string& file, const std::string& where) {
+        const Value& body = field(physics, "body");
+        if (!body.isMap()) {
+            problem(file, where + ".body", "missing");
+            return;
+        }
+        const Value& fixtures = field(body.asValueMap(), "fixtures");
+        if (!fixtures.isVector()) return;
+        for (size_t i = 0; i < fixtures.asValueVector().size(); ++i) {
+            const Value& f = fixtures.asValueVector()[i];
+            if (!f.isMap()) continue;
+            const std::string at = where + ".body.fixtures[" + std::to_string(i) + "]";
+            const ValueMap& fm = f.asValueMap();
+            checkNames<PhysicsBit>(field(fm, "catBits"), file, at + ".catBits", true);
+            checkNames<PhysicsBit>(field(fm, "maskBits"), file, at + ".maskBits", true);
+            checkNames<PhysicsTag>(field(fm, "tag"), file, at + ".tag", false);
+            const std::string kind = field(fm, "kind").isNull() ? "solidbox" : field(fm, "kind").asString();
+            static const std::set<std::string> kinds = {"solidbox", "edgebox", "polygon", "chain", "circle"};
+            if (!kinds.count(kind)) problem(file, at + ".kind", "unknown fixture kind \"" + kind + "\"");
+        }
+    }
+
+    void index() {
+        auto idx = readEncodedMap("index.edt", "(game)", "data index");
+        if (!idx) return;
+        for (const char* member : INDEX_MEMBERS) {
+            if (!field(*idx, member).isMap()) problem("index.edt", member, "missing or not an object");
+        }
+        // Particles first: render descriptions refer to them.
+        const Value& particles = field(*idx, "particles");
+        if (particles.isMap()) {
+            for (auto& [name, file] : sorted(particles.asValueMap())) {
+                _particles.insert(name);
+                fs::path path;
+                auto d = readPlist(file->asString(), "index.edt", "particles." + name, &path);
+                if (!d) continue;
+                const std::string texture = field(*d, "textureFileName").asString();
+                if (!field(*d, "textureImageData").asString().empty() || texture.empty()) continue;
+                std::error_code ec;
+                if (!fs::is_regular_file(path.parent_path() / texture, ec) && !resolve(texture)) {
+                    problem(file->asString(), "textureFileName", "\"" + texture + "\" is missing");
+                }
+            }
+        }
+        for (const char* name : PARTICLES) {
+            if (!_particles.count(name))
+                problem("index.edt", std::string("particles.") + name, "missing (the game uses it)");
+        }
+        const Value& protos = field(*idx, "prototypes");
+        if (protos.isMap()) {
+            for (auto& [name, base] : sorted(protos.asValueMap())) {
+                const std::string file = base->asString() + ".edt";
+                if (auto p = readEncodedMap(file, "index.edt", "prototypes." + name)) checkPrototype(*p, file, "");
+            }
+            for (const char* name : PROTOTYPES) {
+                if (!protos.asValueMap().count(name)) {
+                    problem("index.edt", std::string("prototypes.") + name, "missing (the game builds it by name)");
+                }
+            }
+        }
+        const Value& groups = field(*idx, "groups");
+        if (groups.isMap()) {
+            for (auto& [name, base] : sorted(groups.asValueMap())) {
+                const std::string file = base->asString() + ".edt";
+                auto g = readEncodedMap(file, "index.edt", "groups." + name);
+                if (!g) continue;
+                const Value& members = field(*g, "members");
+                if (!members.isVector()) continue;
+                for (size_t i = 0; i < members.asValueVector().size(); ++i) {
+                    const Value& m = members.asValueVector()[i];
+                    const std::string where = "members[" + std::to_string(i) + "]";
+                    if (!m.isMap()) continue;
+                    if (!field(m.asValueMap(), "group").isMap())
+                        problem(file, where, "declares no \"group\" component");
+                    checkPrototype(m.asValueMap(), file, where);
+                }
+            }
+        }
+        const Value& bullets = field(*idx, "bullets");
+        if (bullets.isMap()) {
+            for (auto& [cls, base] : sorted(bullets.asValueMap())) {
+                if (!knownName<BulletClass>(cls)) problem("index.edt", "bullets." + cls, "unknown bullet class");
+                const std::string file = base->asString() + ".edt";
+                auto b = readEncodedMap(file, "index.edt", "bullets." + cls);
+                if (!b) continue;
+                const Value& start = field(*b, "start");
+                bool ok = start.isVector() && start.asValueVector().size() >= 2;
+                for (size_t i = 0; ok && i < 2; ++i) {
+                    const Value& v = start.asValueVector()[i];
+                    ok = v.isVector() && v.asValueVector().size() >= 2 && v.asValueVector()[0].isNumber() &&
+                         v.asValueVector()[1].isNumber();
+                }
+                if (!ok) problem(file, "start", "needs two [x, y] impulses");
+            }
+        }
+        const Value& monsters = field(*idx, "monster-images");
+        if (monsters.isMap()) {
+            for (auto& [name, record] : sorted(monsters.asValueMap())) {
+                const std::string image = record->isMap() ? field(record->asValueMap(), "image").asString() : "";
+                if (!image.empty() && !frameResolves(image)) {
+                    problem("index.edt", "monster-images." + name + ".image",
+                            "\"" + image + "\" is in no sheet and no file");
+                }
+            }
+        }
+    }
+
+    void gameplay() {
+        auto g = readEncodedMap("gameplay.edt", "(game)", "gameplay constants");
+        if (!g) return;
+        const Value& saveme = field(*g, "saveme");
+        if (!saveme.isMap() || !field(saveme.asValueMap(), "prices").isVector() ||
+            field(saveme.asValueMap(), "prices").asValueVector().empty()) {
+            problem("gameplay.edt", "saveme.prices", "missing or empty");
+        }
+        const Value& packs = field(*g, "packs");
+        if (!packs.isMap()) {
+            problem("gameplay.edt", "packs", "missing");
+            return;
+        }
+        const Value& coins = field(packs.asValueMap(), "coins");
+        if (!coins.isVector()) problem("gameplay.edt", "packs.coins", "missing");
+        for (size_t i = 0; coins.isVector() && i < coins.asValueVector().size(); ++i) {
+            const Value& p = coins.asValueVector()[i];
+            if (!p.isMap() || !field(p.asValueMap(), "for").isNumber() || !field(p.asValueMap(), "get").isNumber()) {
+                problem("gameplay.edt", "packs.coins[" + std::to_string(i) + "]", "needs \"for\" and \"get\"");
+            }
+        }
+        for (const char* reward : {"fblike", "fbshare", "twshare"}) {
+            const Value& r = field(packs.asValueMap(), reward);
+            if (!r.isMap() || !field(r.asValueMap(), "get").isNumber() || field(r.asValueMap(), "cash").isNull()) {
+                problem("gameplay.edt", std::string("packs.") + reward, "needs \"get\" and \"cash\"");
+            }
+        }
+    }
+
+    // The hero: every region its skins use is in the atlas, and it has the animations the hero plays.
+    void skeleton() {
+        auto jsonPath = resolve("Vava.json");
+        auto atlasPath = resolve("Vava.atlas");
+        if (!jsonPath || !atlasPath) {
+            problem("(game)", "hero", "\"Vava.json\" and \"Vava.atlas\" are needed");
+            return;
+        }
+        std::set<std::string> regions;
+        std::string page;
+        std::istringstream atlas(readFile(*atlasPath).value_or(""));
+        for (std::string line; std::getline(atlas, line);) {
+            if (line.empty() || line[0] == ' ' || line.find(':') != std::string::npos) continue;
+            if (page.empty())
+                page = line;  // the first name is the page's picture
+            else
+                regions.insert(line);
+        }
+        std::error_code ec;
+        if (page.empty() || !fs::is_regular_file(atlasPath->parent_path() / page, ec)) {
+            problem("Vava.atlas", "page", "\"" + page + "\" is missing");
+        }
+        Value doc = Lirana::JsonUtils::getValueFromJson(readFile(*jsonPath).value_or(""));
+        if (!doc.isMap()) {
+            problem("Vava.json", "(file)", "is not a JSON object");
+            return;
+        }
+        const Value& skins = field(doc.asValueMap(), "skins");
+        if (skins.isMap()) {
+            for (auto& [skin, slots] : sorted(skins.asValueMap())) {
+                if (!slots->isMap()) continue;
+                for (auto& [slot, attachments] : sorted(slots->asValueMap())) {
+                    if (!attachments->isMap()) continue;
+                    for (auto& [att, record] : sorted(attachments->asValueMap())) {
+                        std::string region = att;
+                        if (record->isMap()) {
+                            const std::string path = field(record->asValueMap(), "path").asString();
+                            if (!path.empty()) region = path;
+                        }
+                        if (!regions.count(region)) {
+                            problem("Vava.json", "skins." + skin + "." + slot + "." + att,
+                                    "region \"" + region + "\" is not in Vava.atlas");
+                        }
+                    }
+                }
+            }
+        }
+        const Value& anims = field(doc.asValueMap(), "animations");
+        for (const char* name : HERO_ANIMATIONS) {
+            if (!anims.isMap() || !anims.asValueMap().count(name)) {
+                problem("Vava.json", std::string("animations.") + name, "missing (the hero plays it)");
+            }
+        }
+    }
+
+    std::string _key;
+    fs::path _root;
+    Streams _io;
+    DataIndexManager::EnumHelper _enums;
+    int _problems = 0;
+    std::set<std::string> _sheets, _frames, _animations, _particles;
+    std::map<std::string, std::set<std::string>> _sheetFrames;  // sheet -> its frames
+    std::map<std::string, std::vector<std::string>> _batches;   // batch key -> its sheets
+};
+
+}  // namespace
+
+int lint(const std::string& key, const std::string& contentDir, Streams io) {
+    return PackLinter(key, contentDir, io).run();
+}
+
+}  // namespace edt
