@@ -1,5 +1,7 @@
 #include "game/physics/physics_component.hpp"
 
+#include <cmath>
+
 #include "data/data_error.hpp"
 #include "data/value_map_utils.hpp"
 #include "game/factory/component_registry.hpp"
@@ -8,6 +10,7 @@
 #include "game/physics/physics_anchors.hpp"
 #include "game/physics/physics_body_builder.hpp"
 #include "game/physics/physics_joints.hpp"
+#include "game/physics/physics_shapes.hpp"
 #include "quenda/entity.hpp"
 
 using Lirana::ValueMapUtils;
@@ -79,6 +82,16 @@ void PhysicsComponent::whenReady(std::function<void(PhysicsComponent&)> work) {
 void PhysicsComponent::setBodyEnabled(bool enabled) {
     whenReady([enabled](PhysicsComponent& c) {
         if (b2Body* body = c.getBody()) body->SetEnabled(enabled);
+    });
+}
+
+void PhysicsComponent::setBodyTransform(const b2Vec2& position, float angle) {
+    if (!PhysicsShapes::isUsable(position) || !std::isfinite(angle)) {
+        reportDataError(LABEL, "position", "not finite or out of range; body not moved");
+        return;
+    }
+    whenReady([position, angle](PhysicsComponent& c) {
+        if (b2Body* body = c.getBody()) body->SetTransform(position, angle);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_enums.hpp"
 #include "game/physics/body_user_data.hpp"
 
 // How one fixture is set up; the defaults are Box2D's.
@@ -25,9 +26,9 @@ struct FixtureSettings {
 class PhysicsFactory {
 public:
     // Fixture tags of the hero's fixtures.
-    static constexpr int TAG_CHARACTER_BODY = 1250;
-    static constexpr int TAG_CHARACTER_ARM = 1251;
-    static constexpr int TAG_CHARACTER_FOOT = 1252;
+    static constexpr int TAG_CHARACTER_BODY = static_cast<int>(PhysicsTag::CharacterBody);
+    static constexpr int TAG_CHARACTER_ARM = static_cast<int>(PhysicsTag::CharacterArm);
+    static constexpr int TAG_CHARACTER_FOOT = static_cast<int>(PhysicsTag::CharacterFoot);
 
     // The hero: dynamic, fixed rotation, gravity scale 4.5, with the fixtures below.
     static b2Body* createCharacterBox(b2World& world, const b2Vec2& size);

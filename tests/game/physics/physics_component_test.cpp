@@ -5,6 +5,8 @@
 #include <box2d/b2_revolute_joint.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/factory/component_registry.hpp"
 #include "game/physics/body_user_data.hpp"
 #include "game/physics/physics_anchors.hpp"
@@ -184,7 +186,11 @@ struct SpawnDuringContact : b2ContactListener {
         spawned->addComponent(component);
         PhysicsComponent::initPrototype(component.get(), record(R"({"rotateAtCenter": true})"), nullptr);
         static_cast<PhysicsComponent*>(component.get())->setBodyEnabled(false);
+        static_cast<PhysicsComponent*>(component.get())->setBodyTransform({4, 5}, 0);
+        // Teleporting the hero from a contact rule.
+        if (hero) hero->setBodyTransform({-2, 3}, 0);
     }
+    PhysicsComponent* hero = nullptr;
     RefPtr<Quenda::Entity> spawned;
     RefPtr<Quenda::Component> component;
 };
@@ -193,9 +199,11 @@ TEST_F(PhysicsComponentTest, BuildingDuringAContactIsDeferredToBeforeTheNextStep
     SpawnDuringContact listener;
     b2().SetContactListener(&listener);
     PhysicsFactory::createPlatform(b2(), {10, 1}, {0, -0.5f}, 999, false);
-    b2Body* hero = PhysicsFactory::createCharacterBox(b2(), {1, 1.25f});
-    hero->SetTransform({0, 1}, 0);
+    RefPtr<PhysicsComponent> hero = PhysicsComponent::create(PhysicsFactory::createCharacterBox(b2(), {1, 1.25f}));
+    hero->getBody()->SetTransform({0, 1}, 0);
+    listener.hero = hero.get();
     for (int i = 0; i < 60 && !listener.spawned; ++i) world->step(1.0f / 60);
+    EXPECT_LT(hero->getBody()->GetPosition().y, 1) << "not moved while locked";
     ASSERT_NE(listener.spawned, nullptr);
     auto* p = static_cast<PhysicsComponent*>(listener.component.get());
     EXPECT_EQ(p->getBody(), nullptr) << "nothing built while the world was locked";
@@ -206,6 +214,13 @@ TEST_F(PhysicsComponentTest, BuildingDuringAContactIsDeferredToBeforeTheNextStep
     EXPECT_EQ(BodyUserData::of(p->getBody()).getEntity(), listener.spawned.get());
     EXPECT_EQ(PhysicsAnchors::countAnchors(p->getBody()), 1);
     EXPECT_FALSE(p->getBody()->IsEnabled());
+    EXPECT_EQ(p->getBody()->GetPosition(), b2Vec2(4, 5));
+    EXPECT_EQ(hero->getBody()->GetPosition(), b2Vec2(-2, 3));
+    testing_support::LogCapture log;
+    hero->setBodyTransform({NAN, 0}, 0);
+    hero->setBodyTransform({0, 1e9f}, 0);
+    EXPECT_EQ(hero->getBody()->GetPosition(), b2Vec2(-2, 3));
+    EXPECT_EQ(log.count("not moved"), 2);
 }
 
 TEST_F(PhysicsComponentTest, ActivateAndDeactivateCommandsAndPooling) {
