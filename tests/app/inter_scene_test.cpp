@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "data/data_utils.hpp"
+#include "data/game_config.hpp"
+#include "data/image_manager.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "lirana/visible_view.hpp"
 #include "tests/app/app_fixture.hpp"
@@ -91,6 +94,25 @@ TEST_F(InterSceneTest, AnUnknownBatchKeyStillSwitchesScreens) {
     InterScene::run(menu.factory(), {}, {}, "");
     fx.director.advance(0.5f);
     EXPECT_EQ(shown(), "menu");
+}
+
+TEST_F(InterSceneTest, TheImageCatalogueLoadsAGroupFromTheSheetsJustAdded) {
+    ImageGroups::set(nullptr);
+    auto encoded = Lirana::DataUtils::encodeText(
+        GameConfig::getDataKey(), R"({"ui": {"star": {"name": "ui/star"}}, "game": {"hero": {"name": "char-idle"}}})");
+    ASSERT_TRUE(encoded);
+    fx.content.write("images.edt", std::string(encoded->begin(), encoded->end()));
+    testing_support::LogCapture log;
+
+    InterScene::switchResources({"game.plist"}, {}, "game");
+    ASSERT_NE(ImageManager::getInstance()->getImage("hero"), nullptr);
+    EXPECT_NE(ImageManager::getInstance()->createImage("hero")->getTexture(), nullptr);
+
+    InterScene::switchResources({"ui.plist"}, {"game.plist"}, "ui");
+    EXPECT_EQ(ImageManager::getInstance()->getImage("hero"), nullptr);
+    ASSERT_NE(ImageManager::getInstance()->getImage("star"), nullptr);
+    EXPECT_NE(ImageManager::getInstance()->createImage("star")->getTexture(), nullptr);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 TEST_F(InterSceneTest, TheIconEntersFromJustBelowTheVisibleArea) {
