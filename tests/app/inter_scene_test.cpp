@@ -9,6 +9,7 @@
 #include "lirana/visible_view.hpp"
 #include "tests/app/app_fixture.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/render_probe.hpp"
 
 using Lirana::VisibleView;
 
@@ -143,6 +144,26 @@ TEST_F(InterSceneTest, TheIconEntersFromJustBelowTheVisibleArea) {
         EXPECT_EQ(scene->getIcon()->getPosition(), engine::Vec2(VisibleView::_centerX, VisibleView::_centerY));
         fx.director.advance(0.2f);
     }
+}
+
+TEST_F(InterSceneTest, OnACroppedScreenTheIconIsOutOfSightFirstAndCentredAfterTheFade) {
+    fx.useScreen(1024, 768);
+    auto scene = InterScene::create([] { return engine::Scene::create(); }, {}, {}, "");
+    const engine::AffineTransform toFrame = director().getDesignToFrameTransform();
+    auto iconPixels = [&](int row) {
+        auto target = testing_support::renderTree(*scene, 1024, 768, engine::Color4B::BLACK, toFrame);
+        auto picture = target->readPixels();
+        int count = 0;
+        for (int x = 0; x < 1024; ++x)
+            if (testing_support::pixelAt(*picture, x, row).r == 40) ++count;
+        return count;
+    };
+    EXPECT_EQ(iconPixels(0), 0);  // the bottom row of the screen
+    director().replaceScene(scene, InterScene::FADE_IN);
+    for (int i = 0; i < 30 && !scene->hasSwitchedResources(); ++i) fx.director.step();
+    // Scaled by 1.2 on this screen: 48 pixels across the middle row.
+    EXPECT_EQ(iconPixels(384), 48);
+    EXPECT_EQ(iconPixels(0), 0);
 }
 
 TEST_F(InterSceneTest, AFactoryThatFailsFallsBackToThePreviousKindOfScreen) {
