@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/game_application.hpp"
+#include "data/image_manager.hpp"
 #include "data/profile_manager.hpp"
 #include "desktop/input_script.hpp"
 #include "desktop/runner_options.hpp"
@@ -48,6 +49,7 @@ int runLoop(engine::Application& app, const RunnerOptions& o, const engine::RunS
 void freeEngine() {
     NativeMessageUtils::freeInstance();
     ProfileManager::freeInstance();
+    ImageManager::freeInstance();
     engine::NotificationCenter::freeInstance();
     engine::AudioEngine::freeInstance();
     engine::AnimationCache::freeInstance();

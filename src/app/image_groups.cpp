@@ -1,5 +1,7 @@
 #include "app/image_groups.hpp"
 
+#include "data/image_manager.hpp"
+
 namespace {
 
 std::shared_ptr<ImageGroups>& current() {
@@ -8,6 +10,10 @@ std::shared_ptr<ImageGroups>& current() {
 }
 
 }  // namespace
+
+void ImageGroups::unloadAllImages() { ImageManager::getInstance()->unloadImages(); }
+
+void ImageGroups::loadImages(const std::string& group) { ImageManager::getInstance()->loadImages(group); }
 
 ImageGroups& ImageGroups::get() { return *current(); }
 

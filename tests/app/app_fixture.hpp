@@ -8,6 +8,7 @@
 #include "app/game_application.hpp"
 #include "app/image_groups.hpp"
 #include "app/inter_scene.hpp"
+#include "data/image_manager.hpp"
 #include "data/profile_manager.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/image.hpp"
@@ -73,6 +74,7 @@ inline void writePicture(const testing_support::TempDir& dir, const std::string&
 inline void resetProcess() {
     NativeMessageUtils::freeInstance();
     ProfileManager::freeInstance();
+    ImageManager::freeInstance();
     GameApplication::resetProcessState();
     InterScene::resetShownScreen();
     ImageGroups::set(nullptr);

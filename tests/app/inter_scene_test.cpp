@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "data/data_utils.hpp"
+#include "data/game_config.hpp"
+#include "data/image_manager.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "lirana/visible_view.hpp"
 #include "tests/app/app_fixture.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/render_probe.hpp"
 
 using Lirana::VisibleView;
 
@@ -93,6 +97,25 @@ TEST_F(InterSceneTest, AnUnknownBatchKeyStillSwitchesScreens) {
     EXPECT_EQ(shown(), "menu");
 }
 
+TEST_F(InterSceneTest, TheImageCatalogueLoadsAGroupFromTheSheetsJustAdded) {
+    ImageGroups::set(nullptr);
+    auto encoded = Lirana::DataUtils::encodeText(
+        GameConfig::getDataKey(), R"({"ui": {"star": {"name": "ui/star"}}, "game": {"hero": {"name": "char-idle"}}})");
+    ASSERT_TRUE(encoded);
+    fx.content.write("images.edt", std::string(encoded->begin(), encoded->end()));
+    testing_support::LogCapture log;
+
+    InterScene::switchResources({"game.plist"}, {}, "game");
+    ASSERT_NE(ImageManager::getInstance()->getImage("hero"), nullptr);
+    EXPECT_NE(ImageManager::getInstance()->createImage("hero")->getTexture(), nullptr);
+
+    InterScene::switchResources({"ui.plist"}, {"game.plist"}, "ui");
+    EXPECT_EQ(ImageManager::getInstance()->getImage("hero"), nullptr);
+    ASSERT_NE(ImageManager::getInstance()->getImage("star"), nullptr);
+    EXPECT_NE(ImageManager::getInstance()->createImage("star")->getTexture(), nullptr);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
 TEST_F(InterSceneTest, TheIconEntersFromJustBelowTheVisibleArea) {
     struct Case {
         float width, height;
@@ -121,6 +144,26 @@ TEST_F(InterSceneTest, TheIconEntersFromJustBelowTheVisibleArea) {
         EXPECT_EQ(scene->getIcon()->getPosition(), engine::Vec2(VisibleView::_centerX, VisibleView::_centerY));
         fx.director.advance(0.2f);
     }
+}
+
+TEST_F(InterSceneTest, OnACroppedScreenTheIconIsOutOfSightFirstAndCentredAfterTheFade) {
+    fx.useScreen(1024, 768);
+    auto scene = InterScene::create([] { return engine::Scene::create(); }, {}, {}, "");
+    const engine::AffineTransform toFrame = director().getDesignToFrameTransform();
+    auto iconPixels = [&](int row) {
+        auto target = testing_support::renderTree(*scene, 1024, 768, engine::Color4B::BLACK, toFrame);
+        auto picture = target->readPixels();
+        int count = 0;
+        for (int x = 0; x < 1024; ++x)
+            if (testing_support::pixelAt(*picture, x, row).r == 40) ++count;
+        return count;
+    };
+    EXPECT_EQ(iconPixels(0), 0);  // the bottom row of the screen
+    director().replaceScene(scene, InterScene::FADE_IN);
+    for (int i = 0; i < 30 && !scene->hasSwitchedResources(); ++i) fx.director.step();
+    // Scaled by 1.2 on this screen: 48 pixels across the middle row.
+    EXPECT_EQ(iconPixels(384), 48);
+    EXPECT_EQ(iconPixels(0), 0);
 }
 
 TEST_F(InterSceneTest, AFactoryThatFailsFallsBackToThePreviousKindOfScreen) {
