@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/game_application.hpp"
+#include "data/game_config.hpp"
 #include "data/image_manager.hpp"
 #include "data/profile_manager.hpp"
 #include "desktop/input_script.hpp"
@@ -104,6 +105,7 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
     settings.screenshotDir = o.screenshotDir;
     settings.input = std::move(input);
     engine::Random::seed(o.seed ? *o.seed : std::random_device{}());
+    if (!o.dataKey.empty() && !GameConfig::setDataKey(o.dataKey)) return usageError(program, "unusable --key");
 
     int code;
     if (o.showcase) {

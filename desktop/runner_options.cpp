@@ -69,6 +69,10 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
                 return fail("--seed needs a whole number");
             o.seed = seed;
             ++i;
+        } else if (a == "--key") {
+            if (!value() || args[i + 1].empty()) return fail("--key needs the data key the content was built with");
+            o.dataKey = args[i + 1];
+            ++i;
         } else {
             return fail("unknown argument: " + a);
         }
@@ -92,6 +96,7 @@ std::string runnerUsage(const std::string& program) {
            "                              FRAME touch began|moved|ended ID X Y   (screen pixels)\n"
            "                              FRAME back\n"
            "  --seed N                  seed of the random source\n"
+           "  --key K                   key of the encoded data files (default: the built-in key)\n"
            "  --help                    this text\n";
 }
 

@@ -20,6 +20,7 @@ struct RunnerOptions {
     std::string screenshotDir;
     std::string inputScript;
     std::optional<uint64_t> seed;
+    std::string dataKey;  // empty: the built-in data key
     bool help = false;
 };
 
