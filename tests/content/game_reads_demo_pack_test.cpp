@@ -164,7 +164,9 @@ TEST_F(GameReadsDemoPackTest, CataloguesLoadEveryRecordAndEveryNameTheCodeAsksFo
                           BulletClass::Chasing}) {
         auto it = index.getBulletInitVelocities().find(c);
         ASSERT_NE(it, index.getBulletInitVelocities().end()) << int(c);
-        EXPECT_NE(it->second.withFlag.x, 0) << int(c);
+        // The first impulse is a throw facing left, the second facing right.
+        EXPECT_LT(it->second.withFlag.x, 0) << int(c);
+        EXPECT_GT(it->second.withoutFlag.x, 0) << int(c);
     }
     for (const char* name : {"mobdying", "fxmineexplosion", "fxicyexplosion", "fxgoldexplosion", "fxvacuumexplosion"}) {
         const DataMap& description = index.getParticleData(name);
@@ -216,6 +218,17 @@ TEST_F(GameReadsDemoPackTest, EveryPrototypeOfTheIndexBuildsWithItsBodies) {
             EXPECT_EQ(f.categoryBits, 16) << name;
             EXPECT_EQ(f.maskBits, 1 | 4) << name;
             EXPECT_EQ(body->GetType(), b2_dynamicBody) << name;
+            // Thrown with its class's impulse, a shuriken flies at a speed the eye can follow.
+            const DataMap& init = record.asValueMap().at("init").asValueMap();
+            const std::string cls = init.at("bullet").asValueMap().at("class").asString();
+            const auto& impulses = DataIndexManager::getInstance().getBulletInitVelocities();
+            auto it = impulses.find(DataIndexManager::getInstance().getClass<BulletClass>(cls));
+            ASSERT_NE(it, impulses.end()) << name;
+            body->ApplyLinearImpulseToCenter(b2Vec2(it->second.withoutFlag.x, it->second.withoutFlag.y), true);
+            const float speed = body->GetLinearVelocity().Length();
+            EXPECT_GT(speed, 5.0f) << name;
+            EXPECT_LT(speed, 25.0f) << name;
+            EXPECT_GT(body->GetLinearVelocity().x, 0) << name;
         }
     }
     for (int i = 0; i < 60; ++i) {
