@@ -98,6 +98,8 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
     writeEncoded("Data/bullets/upward.edt", R"({"start": [[1, 2]]})");
     replace("fx/mobdying.plist", "particle-puff.png", "no-puff.png");
     replace("Character/Vava.atlas", "\nhead\n", "\nhat\n");
+    replace("Character/Vava.json", R"("name": "arm_back", "bone": "arm_back")",
+            R"("name": "arm_back", "bone": "tail")");
 
     LintRun r = lint(root);
     EXPECT_EQ(r.exit, edt::FAILED);
@@ -129,6 +131,8 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
         "bullets/upward.edt: start: needs two [x, y] impulses",
         "mobdying.plist: textureFileName: \"no-puff.png\" is missing",
         "Vava.json: skins.default.head.head: region \"head\" is not in Vava.atlas",
+        "Vava.json: (file): unreadable: ",
+        "unknown bone \"tail\"",
     };
     for (const char* line : expected)
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;

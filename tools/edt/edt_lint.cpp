@@ -16,8 +16,11 @@
 #include "data/data_index_manager.hpp"
 #include "data/data_utils.hpp"
 #include "data/json_utils.hpp"
+#include "data/sound_driver.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/plist_reader.hpp"
+#include "engine/skeleton/skeleton_atlas.hpp"
+#include "engine/skeleton/skeleton_data.hpp"
 #include "game/factory/component_registry.hpp"
 
 namespace fs = std::filesystem;
@@ -34,10 +37,12 @@ const char* const SEARCH_FOLDERS[] = {"Character", "BG",       "Misc",   "Story"
                                       "Data",      "Missions", "Sounds", "fonts", "fx"};
 
 // Names the game's code asks for; content must provide each.
-const char* const SOUND_NAMES[] = {"jump",     "doublejump", "shuriken", "coin", "power", "door-button",
-                                   "portalin", "portalout",  "stomp",    "die",  "msg",   "tada",
-                                   "click",    "win",        "lose",     "tuko", "bomb",  "explosion",
-                                   "boss-on",  "babar1",     "babar2"};
+const char* const SOUND_NAMES[] = {
+    SoundDriver::JUMP,       SoundDriver::DOUBLEJUMP, SoundDriver::SHURIKEN,  SoundDriver::COIN,   SoundDriver::POWER,
+    SoundDriver::DOORBUTTON, SoundDriver::PORTALIN,   SoundDriver::PORTALOUT, SoundDriver::STOMP,  SoundDriver::DIE,
+    SoundDriver::MESSAGE,    SoundDriver::TADA,       SoundDriver::CLICK,     SoundDriver::WIN,    SoundDriver::LOSE,
+    SoundDriver::TUKO,       SoundDriver::BOMB,       SoundDriver::EXPLOSION, SoundDriver::BOSSON, SoundDriver::BABAR1,
+    SoundDriver::BABAR2};
 const char* const WORLDS[] = {"babyland", "steampunk", "tholo", "empire", "noel"};
 const char* const PROTOTYPES[] = {"checkpole",    "bulletexploding", "corpse",         "egg",          "straightbullet",
                                   "upwardbullet", "downwardbullet",  "bouncingbullet", "chasingbullet"};
@@ -594,9 +599,17 @@ private:
             problem("(game)", "hero", "\"Vava.json\" and \"Vava.atlas\" are needed");
             return;
         }
+        // What the engine's skeleton reader refuses, the hero cannot be drawn from.
+        const std::string atlasText = readFile(*atlasPath).value_or("");
+        const std::string jsonText = readFile(*jsonPath).value_or("");
+        std::string error;
+        if (!engine::SkeletonAtlas::parse(atlasText, "", error))
+            problem("Vava.atlas", "(file)", "unreadable: " + error);
+        error.clear();
+        if (!engine::SkeletonData::parse(jsonText, 1.0f, error)) problem("Vava.json", "(file)", "unreadable: " + error);
         std::set<std::string> regions;
         std::string page;
-        std::istringstream atlas(readFile(*atlasPath).value_or(""));
+        std::istringstream atlas(atlasText);
         for (std::string line; std::getline(atlas, line);) {
             if (line.empty() || line[0] == ' ' || line.find(':') != std::string::npos) continue;
             if (page.empty())
@@ -608,7 +621,7 @@ private:
         if (page.empty() || !fs::is_regular_file(atlasPath->parent_path() / page, ec)) {
             problem("Vava.atlas", "page", "\"" + page + "\" is missing");
         }
-        Value doc = Lirana::JsonUtils::getValueFromJson(readFile(*jsonPath).value_or(""));
+        Value doc = Lirana::JsonUtils::getValueFromJson(jsonText);
         if (!doc.isMap()) {
             problem("Vava.json", "(file)", "is not a JSON object");
             return;
