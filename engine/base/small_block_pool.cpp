@@ -1,5 +1,7 @@
 #include "engine/base/small_block_pool.hpp"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -29,6 +31,9 @@ namespace {
 constexpr size_t GRANULE = 16;
 constexpr size_t CLASSES = SmallBlockPool::MAX_BLOCK / GRANULE;
 constexpr size_t CHUNK_BYTES = 64 * 1024;
+// Chunks are cut from 2 MiB regions the kernel may back with huge pages: a tree of many megabytes then
+// costs a few TLB entries instead of thousands.
+constexpr size_t REGION_BYTES = 2 * 1024 * 1024;
 constexpr size_t PREFETCH_AHEAD = 4;
 
 struct FreeBlock {
@@ -49,13 +54,15 @@ struct SizeClass {
 // Trivially destructible, so nothing runs at thread exit and blocks freed during static destruction
 // still find their lists; a finished thread's idle blocks stay with their chunks.
 thread_local SizeClass t_classes[CLASSES];
+thread_local char* t_region = nullptr;
+thread_local char* t_regionEnd = nullptr;
 
-// Chunks stay reachable for the process lifetime (the registry is never destroyed, for the same reason).
-void registerChunk(void* chunk) {
+// Regions stay reachable for the process lifetime (the registry is never destroyed, for the same reason).
+void registerRegion(void* region) {
     static std::mutex* mutex = new std::mutex;
-    static std::vector<void*>* chunks = new std::vector<void*>;
+    static std::vector<void*>* regions = new std::vector<void*>;
     std::lock_guard<std::mutex> lock(*mutex);
-    chunks->push_back(chunk);
+    regions->push_back(region);
 }
 
 bool growIdle(SizeClass& c) noexcept {
@@ -67,6 +74,21 @@ bool growIdle(SizeClass& c) noexcept {
     c.idle = grown;
     c.idleCapacity = capacity;
     return true;
+}
+
+char* newChunk() {
+    if (static_cast<size_t>(t_regionEnd - t_region) < CHUNK_BYTES) {
+        t_region = static_cast<char*>(::operator new (REGION_BYTES, std::align_val_t{REGION_BYTES}));
+#ifdef MADV_HUGEPAGE
+        ::madvise(t_region, REGION_BYTES, MADV_HUGEPAGE);
+#endif
+        registerRegion(t_region);
+        POOL_POISON(t_region, REGION_BYTES);
+        t_regionEnd = t_region + REGION_BYTES;
+    }
+    char* chunk = t_region;
+    t_region += CHUNK_BYTES;
+    return chunk;
 }
 
 size_t classOf(size_t bytes) { return (bytes + GRANULE - 1) / GRANULE - 1; }
@@ -92,9 +114,7 @@ void* SmallBlockPool::allocate(size_t bytes) {
         return block;
     }
     if (static_cast<size_t>(c.end - c.bump) < size) {
-        char* chunk = static_cast<char*>(::operator new(CHUNK_BYTES));
-        registerChunk(chunk);
-        POOL_POISON(chunk, CHUNK_BYTES);
+        char* chunk = newChunk();
         c.bump = chunk;
         c.end = chunk + CHUNK_BYTES;
     }
