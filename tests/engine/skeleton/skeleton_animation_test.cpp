@@ -215,6 +215,26 @@ TEST_F(SkeletonAnimationTest, QueuedLoopFollowsAOnceAnimation) {
     EXPECT_NEAR(armRotation(*node), 0, 1e-4f);  // back to the setup pose
 }
 
+TEST_F(SkeletonAnimationTest, QueuedEntriesWaitForTheEndOfWhatPlaysAndStartFromTheirBeginning) {
+    auto node = hero();
+    ASSERT_TRUE(node);
+    // Queued behind a once animation that ended long ago: it takes over at once, from its start.
+    node->setAnimation(0, "land", false);
+    node->update(2);
+    node->addAnimation(0, "idle", true);
+    node->update(0.1f);
+    EXPECT_EQ(node->getCurrentName(), "idle");
+    EXPECT_NEAR(armRotation(*node), 18, 1e-3f);
+    // Queued behind a loop in its third round: it waits for the end of that round.
+    node->update(2.2f);
+    node->addAnimation(0, "land", false);
+    node->update(0.3f);
+    EXPECT_EQ(node->getCurrentName(), "idle");
+    node->update(0.5f);
+    EXPECT_EQ(node->getCurrentName(), "land");
+    EXPECT_NEAR(node->getPose().bones[1].y, 10 - 2, 1e-3f);
+}
+
 TEST_F(SkeletonAnimationTest, MixCrossFadesAndTimeScaleApplies) {
     auto node = hero();
     ASSERT_TRUE(node);
