@@ -124,6 +124,38 @@ TEST_F(TMXTiledMapTest, ObjectsUseBottomLeftCoordinatesWithPointsAsWritten) {
     EXPECT_FALSE(map->getObjectGroup("Water"));
 }
 
+TEST_F(TMXTiledMapTest, LayersInsideGroupsAreFoundByNameWithTheGroupsOffsets) {
+    auto texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
+    TMXTiledMap::setTextureLoader([&](const std::string&) { return texture; });
+    std::string tiles = "1";
+    for (int i = 1; i < 50; ++i) tiles += ",0";
+    auto map = TMXTiledMap::createWithXML(mapWith(R"(
+ <group name="front" offsetx="10" offsety="4" opacity="0.5">
+  <layer name="Overlay1" width="10" height="5" opacity="0.5"><data encoding="csv">)" +
+                                                  tiles + R"(</data></layer>
+  <group name="inner" offsetx="2" visible="0">
+   <objectgroup name="Entities" offsety="-8"><object id="1" name="character" x="48" y="96" width="48" height="48"/></objectgroup>
+   <layer name="Hidden" width="10" height="5"><data encoding="csv">)" +
+                                                  tiles + R"(</data></layer>
+  </group>
+ </group>)"),
+                                          "");
+    ASSERT_TRUE(map);
+    TMXLayer* overlay = map->getLayer("Overlay1");
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->getPosition(), Vec2(10, -4));
+    EXPECT_EQ(overlay->getTileGIDAt(0, 0), 1u);
+    ASSERT_TRUE(map->getLayer("Hidden"));
+    EXPECT_FALSE(map->getLayer("Hidden")->isVisible());
+    RecordingRenderer renderer;
+    map->visit(renderer, VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 1u);
+    EXPECT_NEAR(renderer.entries()[0].quad.color.a, 64, 1);
+    const ValueMap& hero = map->getObjectGroup("Entities")->getObject("character");
+    EXPECT_FLOAT_EQ(hero.at("x").asFloat(), 48 + 10 + 2);
+    EXPECT_FLOAT_EQ(hero.at("y").asFloat(), 240 - 96 - 48 - 4 + 8);
+}
+
 TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
     const std::string tileset =
         R"(<tileset firstgid="1" name="t" tilewidth="48" tileheight="48" tilecount="4" columns="2"><image source="t.png"/></tileset>)";
@@ -162,6 +194,9 @@ TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
          R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" tilewidth="4" tileheight="4"><image source="/etc/x.png"/></tileset></map>)",
          "refused"},
         {"infinite map", R"(<map width="2" height="2" tilewidth="48" tileheight="48" infinite="1"/>)", "infinite"},
+        {"object beyond floats",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><objectgroup name="O" offsety="-3e38"><object y="-3e38"/></objectgroup></map>)",
+         "out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
