@@ -44,7 +44,9 @@ protected:
         asset("Groups/row.edt", R"({"members": ["Coin", "Coin"]})");
         asset("Bullets/straight.edt", R"({"start": [[5, 0.5], [-5, 0.5]]})");
         asset("Bullets/ice.edt", R"({"start": [[1, 2], [3, 4]], "other": 1})");
-        dir.write("assets/Particles/dust.plist", R"({"maxParticles": 20})");
+        dir.write("assets/Particles/dust.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                  "<key>maxParticles</key><integer>20</integer></dict></plist>");
         asset("gameplay.edt", R"({
             "scoring": {"coin": 10, "shuriken": 50, "power": 100},
             "saveme": {"time": 5, "prices": [1, 2, 4]},
@@ -279,6 +281,18 @@ TEST_F(DataIndexTest, MissingFilesReadAsEmpty) {
     EXPECT_EQ(log.count("gameplay.edt"), 1);
     DataIndexManager::freeInstance();
     EXPECT_FALSE(DataIndexManager::hasInstance());
+}
+
+TEST_F(DataIndexTest, ParticleDescriptionsThatAreNotPropertyListsAreReported) {
+    asset("index.edt", R"({"prototypes": {}, "groups": {}, "bullets": {}, "monster-images": {},
+                           "particles": {"json": "Particles/json.plist", "gone": "Particles/gone.plist"}})");
+    dir.write("assets/Particles/json.plist", R"({"maxParticles": 20})");
+    testing_support::LogCapture log;
+    auto& index = DataIndexManager::getInstance();
+    EXPECT_TRUE(index.getParticleData("json").empty());
+    EXPECT_TRUE(index.getParticleData("gone").empty());
+    EXPECT_EQ(log.count("Particles/json.plist"), 1);
+    EXPECT_EQ(log.count("Particles/gone.plist"), 1);
 }
 
 TEST_F(DataIndexTest, ParticleReaderIsPluggable) {
