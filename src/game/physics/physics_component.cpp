@@ -49,11 +49,16 @@ void PhysicsComponent::registerCommands() {
     addCommandHandler("deactivate", [this](const DataMap&) { setBodyEnabled(false); });
 }
 
-b2Body* PhysicsComponent::getBody() const { return _world.expired() ? nullptr : _body; }
+PhysicsWorld* PhysicsComponent::liveWorld() const {
+    PhysicsWorld* world = _world.get();
+    return world && !world->isClosing() ? world : nullptr;
+}
+
+b2Body* PhysicsComponent::getBody() const { return liveWorld() ? _body : nullptr; }
 
 void PhysicsComponent::destroyBody() {
     b2Body* body = getBody();
-    engine::RefPtr<PhysicsWorld> world = _world.lock();
+    engine::RefPtr<PhysicsWorld> world(liveWorld());
     _body = nullptr;
     _world = engine::WeakRef<PhysicsWorld>();
     if (!body || !world) return;
@@ -62,7 +67,7 @@ void PhysicsComponent::destroyBody() {
 }
 
 void PhysicsComponent::whenReady(std::function<void(PhysicsComponent&)> work) {
-    engine::RefPtr<PhysicsWorld> world = _world.lock();
+    engine::RefPtr<PhysicsWorld> world(liveWorld());
     if (!world && _buildPending) world = PhysicsWorld::getCurrent();
     if (!world) {
         work(*this);
