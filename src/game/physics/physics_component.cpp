@@ -62,6 +62,12 @@ void PhysicsComponent::destroyBody() {
     _body = nullptr;
     _world = engine::WeakRef<PhysicsWorld>();
     if (!body || !world) return;
+    if (world->isLocked()) {
+        // Until the queued destruction runs the body still meets others in this step; without an owner
+        // or tags the contact rules pass it by instead of reaching an entity that has moved on.
+        BodyUserData::none().applyTo(body);
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) setFixtureTag(f, 0);
+    }
     // The queue dies with the world, so the body cannot be destroyed twice.
     world->whenUnlocked([body] { PhysicsAnchors::destroyBodyWithAnchors(body); });
 }

@@ -235,6 +235,26 @@ struct OnFirstContact : b2ContactListener {
     std::function<void()> work;
 };
 
+TEST_F(PhysicsComponentTest, ABodyRemovedDuringAContactLosesItsOwnerAtOnceAndGoesBeforeTheNextStep) {
+    PhysicsFactory::createPlatform(b2(), {10, 1}, {0, -0.5f}, 999, false);
+    RefPtr<Quenda::Entity> e = entity(R"({"body": {"type": "dynamic", "fixtures": [{"density": 1, "tag": 1200,
+        "catBits": "Monster", "maskBits": "Platform"}]}})",
+                                      R"({"rotateAtCenter": true})");
+    b2Body* body = physicsOf(e.get())->getBody();
+    body->SetTransform({0, 0.2f}, 0);
+    OnFirstContact listener;
+    listener.work = [&] { e->removeComponentByClass(PhysicsComponent::classId()); };
+    b2().SetContactListener(&listener);
+    for (int i = 0; i < 60 && listener.work; ++i) world->step(1.0f / 60);
+    b2().SetContactListener(nullptr);
+    ASSERT_FALSE(listener.work);
+    EXPECT_EQ(b2().GetBodyCount(), 3) << "still there: the world was locked";
+    EXPECT_EQ(BodyUserData::of(body).getKind(), BodyUserData::Kind::NONE);
+    EXPECT_EQ(getFixtureTag(body->GetFixtureList()), 0);
+    world->runDeferredActions();
+    EXPECT_EQ(b2().GetBodyCount(), 1) << "body and anchor gone, the platform stays";
+}
+
 TEST_F(PhysicsComponentTest, AWorldDestroyedWithQueuedWorkReleasesTheComponentsOnce) {
     PhysicsFactory::createPlatform(b2(), {10, 1}, {0, -0.5f}, 999, false);
     RefPtr<PhysicsComponent> c = PhysicsComponent::create(PhysicsFactory::createCharacterBox(b2(), {1, 1.25f}));
