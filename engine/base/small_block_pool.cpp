@@ -42,8 +42,11 @@ struct FreeBlock {
 
 // Idle blocks wait on an array rather than a list threaded through them: taking one then reads no
 // cold memory (a freed tree is megabytes of it), and the blocks a few takes ahead can be prefetched.
+// They are taken in the order they were freed: a tree built like the one just freed then lays out
+// like it, instead of each rebuild reversing and scattering the memory order.
 struct SizeClass {
     void** idle = nullptr;
+    size_t idleHead = 0;  // the next block to take
     size_t idleCount = 0;
     size_t idleCapacity = 0;
     FreeBlock* overflow = nullptr;  // when the array could not grow
@@ -66,10 +69,20 @@ void registerRegion(void* region) {
 }
 
 bool growIdle(SizeClass& c) noexcept {
+    if (c.idleHead >= c.idleCapacity / 2 && c.idleHead > 0) {
+        // Half the array is already taken: slide the waiting blocks down instead of growing.
+        const size_t waiting = c.idleCount - c.idleHead;
+        for (size_t i = 0; i < waiting; ++i) c.idle[i] = c.idle[c.idleHead + i];
+        c.idleHead = 0;
+        c.idleCount = waiting;
+        return true;
+    }
     const size_t capacity = c.idleCapacity ? c.idleCapacity * 2 : 1024;
     auto* grown = static_cast<void**>(::operator new(capacity * sizeof(void*), std::nothrow));
     if (!grown) return false;
-    for (size_t i = 0; i < c.idleCount; ++i) grown[i] = c.idle[i];
+    for (size_t i = c.idleHead; i < c.idleCount; ++i) grown[i - c.idleHead] = c.idle[i];
+    c.idleCount -= c.idleHead;
+    c.idleHead = 0;
     ::operator delete(c.idle);
     c.idle = grown;
     c.idleCapacity = capacity;
@@ -101,10 +114,11 @@ void* SmallBlockPool::allocate(size_t bytes) {
     const size_t index = classOf(bytes);
     const size_t size = (index + 1) * GRANULE;
     SizeClass& c = t_classes[index];
-    if (c.idleCount) {
+    if (c.idleHead < c.idleCount) {
         // Recycled blocks are cold: fetch one a few takes ahead while this one is filled.
-        if (c.idleCount > PREFETCH_AHEAD) __builtin_prefetch(c.idle[c.idleCount - 1 - PREFETCH_AHEAD], 1);
-        void* p = c.idle[--c.idleCount];
+        if (c.idleHead + PREFETCH_AHEAD < c.idleCount) __builtin_prefetch(c.idle[c.idleHead + PREFETCH_AHEAD], 1);
+        void* p = c.idle[c.idleHead++];
+        if (c.idleHead == c.idleCount) c.idleHead = c.idleCount = 0;
         POOL_UNPOISON(p, size);
         return p;
     }
