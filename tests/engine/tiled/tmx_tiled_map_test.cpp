@@ -213,6 +213,18 @@ TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
     EXPECT_FALSE(TMXTiledMap::create("maps/nothing.tmx"));
 }
 
+TEST_F(TMXTiledMapTest, NamesMayClimbToASiblingFolderButNotOutOfTheTree) {
+    const char* xml = R"(<map width="1" height="1" tilewidth="48" tileheight="48">
+ <tileset firstgid="1" source="../maps/./tiles.tsx"/></map>)";
+    std::string error;
+    auto map = TMXTiledMap::createWithXML(xml, "levels/", &error);
+    ASSERT_TRUE(map) << error;
+    EXPECT_EQ(map->getMapInfo().tilesets[0]->imageSource, "maps/tiles.png");
+    testing_support::LogCapture log;
+    EXPECT_FALSE(TMXTiledMap::createWithXML(xml, "", &error));
+    EXPECT_NE(error.find("refused"), std::string::npos) << error;
+}
+
 TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
     std::vector<std::string> loaded;
     auto texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
