@@ -107,10 +107,35 @@ private:
         return false;
     }
 
-    // A name written in a map, resolved beside the file that wrote it.
+    // A name written in a map, resolved beside the file that wrote it. The editor writes "../" to reach
+    // a sibling folder, which is allowed as long as the result stays inside the content tree.
     bool resolveName(const std::string& name, const std::string& dir, std::string& out) {
-        if (!FileUtils::isSafeRelativeName(name)) return fail("refused file name \"" + name + "\"");
-        out = dir + name;
+        std::string joined = dir + name;
+        if (name.empty() || name[0] == '/' || joined.find_first_of(std::string_view("\\\0", 2)) != std::string::npos)
+            return fail("refused file name \"" + name + "\"");
+        std::vector<std::string_view> parts;
+        std::string_view rest(joined);
+        while (!rest.empty()) {
+            size_t slash = rest.find('/');
+            std::string_view part = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                if (parts.empty()) return fail("refused file name \"" + name + "\"");
+                parts.pop_back();
+            } else {
+                parts.push_back(part);
+            }
+        }
+        // A map opened by an absolute path keeps it.
+        out = dir.empty() || dir[0] != '/' ? "" : "/";
+        size_t root = out.size();
+        for (std::string_view part : parts) {
+            if (out.size() > root) out += '/';
+            out += part;
+        }
+        if (!FileUtils::isSafeRelativeName(std::string_view(out).substr(root)))
+            return fail("refused file name \"" + name + "\"");
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/texture_cache.hpp"
@@ -212,6 +213,18 @@ TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
     EXPECT_FALSE(TMXTiledMap::create("maps/nothing.tmx"));
 }
 
+TEST_F(TMXTiledMapTest, NamesMayClimbToASiblingFolderButNotOutOfTheTree) {
+    const char* xml = R"(<map width="1" height="1" tilewidth="48" tileheight="48">
+ <tileset firstgid="1" source="../maps/./tiles.tsx"/></map>)";
+    std::string error;
+    auto map = TMXTiledMap::createWithXML(xml, "levels/", &error);
+    ASSERT_TRUE(map) << error;
+    EXPECT_EQ(map->getMapInfo().tilesets[0]->imageSource, "maps/tiles.png");
+    testing_support::LogCapture log;
+    EXPECT_FALSE(TMXTiledMap::createWithXML(xml, "", &error));
+    EXPECT_NE(error.find("refused"), std::string::npos) << error;
+}
+
 TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
     std::vector<std::string> loaded;
     auto texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
@@ -255,6 +268,39 @@ TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
     overlay->visit(renderer, VisitState{});
     ASSERT_EQ(renderer.entries().size(), 7u);
     EXPECT_EQ(renderer.entries()[0].quad.vertices[0], Vec2(10 + 48, 96));
+}
+
+TEST_F(TMXTiledMapTest, EachGidDrawsFromItsOwnTileset) {
+    std::map<std::string, RefPtr<Texture2D>> textures;
+    TMXTiledMap::setTextureLoader([&](const std::string& name) {
+        return textures[name] = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
+    });
+    // Written out of order: the second tileset comes first in the file.
+    auto map = TMXTiledMap::createWithXML(R"(<map width="3" height="1" tilewidth="48" tileheight="48">
+ <tileset firstgid="5" name="b" tilewidth="48" tileheight="48" tilecount="2" columns="1"><image source="b.png"/>
+  <tile id="1"><properties><property name="prototype" value="egg"/></properties></tile></tileset>
+ <tileset firstgid="1" name="a" tilewidth="48" tileheight="48" tilecount="4" columns="2"><image source="a.png"/></tileset>
+ <layer name="L" width="3" height="1"><data encoding="csv">2,6,5</data></layer></map>)",
+                                          "Maps/");
+    ASSERT_TRUE(map);
+    ASSERT_EQ(textures.size(), 2u);
+    RecordingRenderer renderer;
+    map->visit(renderer, VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 3u);
+    EXPECT_EQ(renderer.entries()[0].quad.texture, textures["Maps/a.png"].get());
+    EXPECT_EQ(renderer.entries()[0].quad.textureRect, Rect(48, 0, 48, 48));
+    EXPECT_EQ(renderer.entries()[1].quad.texture, textures["Maps/b.png"].get());
+    EXPECT_EQ(renderer.entries()[1].quad.textureRect, Rect(0, 48, 48, 48));
+    EXPECT_EQ(renderer.entries()[2].quad.textureRect, Rect(0, 0, 48, 48));
+    EXPECT_EQ(map->getLayer("L")->getTileProperties(6).asValueMap().at("prototype"), Value("egg"));
+    EXPECT_TRUE(map->getPropertiesForGID(2).isNull());
+    // A gid past the second tileset names no tile.
+    std::string error;
+    EXPECT_FALSE(TMXTiledMap::createWithXML(R"(<map width="1" height="1" tilewidth="48" tileheight="48">
+ <tileset firstgid="5" name="b" tilewidth="48" tileheight="48" tilecount="2" columns="1"><image source="b.png"/></tileset>
+ <layer name="L" width="1" height="1"><data encoding="csv">7</data></layer></map>)",
+                                            "", &error));
+    EXPECT_NE(error.find("beyond"), std::string::npos) << error;
 }
 
 TEST_F(TMXTiledMapTest, FlipBitsPlaceTheTextureCorners) {
