@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "data/data_utils.hpp"
 #include "data/game_config.hpp"
 #include "data/json_utils.hpp"
@@ -325,4 +327,25 @@ TEST(DataIndexValueOrMap, InlineJson) {
     EXPECT_EQ(DataIndexManager::getValueOrMap("path", m, "Mover_path", &props, DataValue()),
               DataValue(DataList{DataValue(1), DataValue(2)}));
     EXPECT_EQ(DataIndexManager::getValueOrMap("num", m, "Mover_num", &props, DataValue()), DataValue(4));
+}
+
+TEST(DataIndexDemoPack, LoadsEveryFileOfTheBuiltPackWithoutADataError) {
+    const std::string root = std::string(PLATFORMER_BINARY_DIR) + "/content/";
+    if (!std::filesystem::is_directory(root + "Data")) GTEST_SKIP() << "the content pack is not built";
+    testing_support::TempDir dir;
+    auto& fu = engine::FileUtils::getInstance();
+    ASSERT_TRUE(fu.setWritablePath(dir.file("save")));
+    for (const char* f : {"Character", "BG", "Misc", "Story", "UI", "Data", "Missions", "Sounds", "fonts", "fx"})
+        fu.addSearchPath(root + f);
+    testing_support::LogCapture log;
+    auto& index = DataIndexManager::getInstance();
+    EXPECT_FALSE(index.getPrototypes().empty());
+    EXPECT_FALSE(index.getBulletInitVelocities().empty());
+    ASSERT_FALSE(index.getParticles().empty());
+    for (const auto& [name, description] : index.getParticles()) EXPECT_FALSE(description.asValueMap().empty()) << name;
+    EXPECT_FALSE(index.getGoldPacks().empty());
+    EXPECT_GT(index.getSaveMePrice(0), 0);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    DataIndexManager::freeInstance();
+    engine::FileUtils::freeInstance();
 }
