@@ -40,7 +40,9 @@ TEST(VisibleViewTest, PoliciesOnCommonScreens) {
         EXPECT_NEAR(VisibleView::_x, c.x, 0.05f);
         EXPECT_NEAR(VisibleView::_y, c.y, 0.05f);
         EXPECT_NEAR(VisibleView::_width, c.width, 0.05f);
+        EXPECT_NEAR(VisibleView::_height, c.designH - 2 * c.y, 0.05f);
         EXPECT_NEAR(VisibleView::_centerX, c.centerX, 0.05f);
+        EXPECT_NEAR(VisibleView::_centerY, c.designH / 2, 0.05f);
         EXPECT_NEAR(VisibleView::_maxX, c.designW - c.x, 0.05f);
         EXPECT_NEAR(VisibleView::_maxY, c.designH - c.y, 0.05f);
         EXPECT_NEAR(VisibleView::_onePixel, c.onePixel, 0.001f);
