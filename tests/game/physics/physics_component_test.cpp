@@ -171,9 +171,13 @@ TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
         R"({"type": "revolute", "a": "a", "b": "a"})",
         R"({"type": "prismatic", "a": "a", "b": "b", "limit": true, "lower": 1, "upper": -1})",
         R"({"type": "revolute", "a": "a", "b": "b", "limit": true, "lower": 1, "upper": -1})",
+        R"({"type": "distance", "a": "a", "b": "b", "frequency": 1e30, "dampingRatio": 1})",
+        R"({"type": "motor", "a": "a", "b": "b", "linearOffset": [1e38, 0]})",
+        R"({"type": "motor", "a": "a", "b": "b", "angularOffset": 1e38})",
+        R"({"type": "revolute", "a": "a", "b": "b", "anchorA": [0, 1e30]})",
     };
     for (const char* r : rejected) EXPECT_EQ(PhysicsComponent::createJoint(record(r), *members), nullptr) << r;
-    EXPECT_EQ(log.count("data error"), 3);
+    EXPECT_EQ(log.count("data error"), 7);
     EXPECT_EQ(b2().GetJointCount(), 5);
     physics_test::stepSeconds(*world, 0.5f);
 }
