@@ -49,6 +49,7 @@ void appendClipped(const SDL_Vertex* tri, float x0, float y0, float x1, float y1
     bool inside = true;
     for (int i = 0; i < 3; ++i) {
         const SDL_FPoint& p = tri[i].position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // nowhere to draw it
         inside = inside && p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
     }
     if (inside) {
@@ -216,6 +217,7 @@ void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (int i = 0; i < 4; ++i) {
         p[i] = _toSdl.apply(q.vertices[i]);
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return;
         x0 = std::min(x0, p[i].x);
         x1 = std::max(x1, p[i].x);
         y0 = std::min(y0, p[i].y);
