@@ -58,9 +58,9 @@ TEST(PortTest, TestHostRecordsFramesAndRepliesByRule) {
     port.replyTo("thread", "r-thread", "[]", TestHost::Timing::FROM_THREAD);
 
     port.pump();  // frame 1
-    port.send(host::makeMessageText("now", "null"));
-    port.send(host::makeMessageText("later", "{\"x\":2}"));
-    port.send(host::makeMessageText("thread", "null"));
+    port.send("now", "null");
+    port.send("later", "{\"x\":2}");
+    port.send("thread", "");
     port.joinThreads();
     ASSERT_EQ(port.sent().size(), 3u);
     EXPECT_EQ(port.sent()[1].frame, 1u);

@@ -17,7 +17,14 @@ struct Case {
 
 TEST(VisibleViewTest, PoliciesOnCommonScreens) {
     const Case cases[] = {
+        // The design's own shape: every policy shows it whole at one pixel per unit.
+        {960, 640, 0, 960, 640, 0, 0, 960, 480, 1},
         {960, 640, 1, 960, 640, 0, 0, 960, 480, 1},
+        {960, 640, 2, 960, 640, 0, 0, 960, 480, 1},
+        {960, 640, 3, 960, 640, 0, 0, 960, 480, 1},
+        {960, 640, 4, 960, 640, 0, 0, 960, 480, 1},
+        {1920, 1080, 2, 960, 640, 0, 50, 960, 480, 0.5f},
+        {1920, 1080, 3, 960, 640, 0, 0, 960, 480, 640.0f / 1080},
         // 16:9 is wider than 3:2: the height is kept, the width widens.
         {1920, 1080, 1, 1137.78f, 640, 0, 0, 1137.78f, 568.89f, 640.0f / 1080},
         // 4:3 is taller: the screen is filled and the sides are cropped; one pixel is 1/1.2 units.
