@@ -1,5 +1,7 @@
 #include "engine/base/small_block_pool.hpp"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -29,6 +31,9 @@ namespace {
 constexpr size_t GRANULE = 16;
 constexpr size_t CLASSES = SmallBlockPool::MAX_BLOCK / GRANULE;
 constexpr size_t CHUNK_BYTES = 64 * 1024;
+// Chunks are cut from 2 MiB regions the kernel may back with huge pages: a tree of many megabytes then
+// costs a few TLB entries instead of thousands.
+constexpr size_t REGION_BYTES = 2 * 1024 * 1024;
 constexpr size_t PREFETCH_AHEAD = 4;
 
 struct FreeBlock {
@@ -37,8 +42,11 @@ struct FreeBlock {
 
 // Idle blocks wait on an array rather than a list threaded through them: taking one then reads no
 // cold memory (a freed tree is megabytes of it), and the blocks a few takes ahead can be prefetched.
+// They are taken in the order they were freed: a tree built like the one just freed then lays out
+// like it, instead of each rebuild reversing and scattering the memory order.
 struct SizeClass {
     void** idle = nullptr;
+    size_t idleHead = 0;  // the next block to take
     size_t idleCount = 0;
     size_t idleCapacity = 0;
     FreeBlock* overflow = nullptr;  // when the array could not grow
@@ -49,24 +57,51 @@ struct SizeClass {
 // Trivially destructible, so nothing runs at thread exit and blocks freed during static destruction
 // still find their lists; a finished thread's idle blocks stay with their chunks.
 thread_local SizeClass t_classes[CLASSES];
+thread_local char* t_region = nullptr;
+thread_local char* t_regionEnd = nullptr;
 
-// Chunks stay reachable for the process lifetime (the registry is never destroyed, for the same reason).
-void registerChunk(void* chunk) {
+// Regions stay reachable for the process lifetime (the registry is never destroyed, for the same reason).
+void registerRegion(void* region) {
     static std::mutex* mutex = new std::mutex;
-    static std::vector<void*>* chunks = new std::vector<void*>;
+    static std::vector<void*>* regions = new std::vector<void*>;
     std::lock_guard<std::mutex> lock(*mutex);
-    chunks->push_back(chunk);
+    regions->push_back(region);
 }
 
 bool growIdle(SizeClass& c) noexcept {
+    if (c.idleHead >= c.idleCapacity / 2 && c.idleHead > 0) {
+        // Half the array is already taken: slide the waiting blocks down instead of growing.
+        const size_t waiting = c.idleCount - c.idleHead;
+        for (size_t i = 0; i < waiting; ++i) c.idle[i] = c.idle[c.idleHead + i];
+        c.idleHead = 0;
+        c.idleCount = waiting;
+        return true;
+    }
     const size_t capacity = c.idleCapacity ? c.idleCapacity * 2 : 1024;
     auto* grown = static_cast<void**>(::operator new(capacity * sizeof(void*), std::nothrow));
     if (!grown) return false;
-    for (size_t i = 0; i < c.idleCount; ++i) grown[i] = c.idle[i];
+    for (size_t i = c.idleHead; i < c.idleCount; ++i) grown[i - c.idleHead] = c.idle[i];
+    c.idleCount -= c.idleHead;
+    c.idleHead = 0;
     ::operator delete(c.idle);
     c.idle = grown;
     c.idleCapacity = capacity;
     return true;
+}
+
+char* newChunk() {
+    if (static_cast<size_t>(t_regionEnd - t_region) < CHUNK_BYTES) {
+        t_region = static_cast<char*>(::operator new (REGION_BYTES, std::align_val_t{REGION_BYTES}));
+#ifdef MADV_HUGEPAGE
+        ::madvise(t_region, REGION_BYTES, MADV_HUGEPAGE);
+#endif
+        registerRegion(t_region);
+        POOL_POISON(t_region, REGION_BYTES);
+        t_regionEnd = t_region + REGION_BYTES;
+    }
+    char* chunk = t_region;
+    t_region += CHUNK_BYTES;
+    return chunk;
 }
 
 size_t classOf(size_t bytes) { return (bytes + GRANULE - 1) / GRANULE - 1; }
@@ -79,10 +114,11 @@ void* SmallBlockPool::allocate(size_t bytes) {
     const size_t index = classOf(bytes);
     const size_t size = (index + 1) * GRANULE;
     SizeClass& c = t_classes[index];
-    if (c.idleCount) {
+    if (c.idleHead < c.idleCount) {
         // Recycled blocks are cold: fetch one a few takes ahead while this one is filled.
-        if (c.idleCount > PREFETCH_AHEAD) __builtin_prefetch(c.idle[c.idleCount - 1 - PREFETCH_AHEAD], 1);
-        void* p = c.idle[--c.idleCount];
+        if (c.idleHead + PREFETCH_AHEAD < c.idleCount) __builtin_prefetch(c.idle[c.idleHead + PREFETCH_AHEAD], 1);
+        void* p = c.idle[c.idleHead++];
+        if (c.idleHead == c.idleCount) c.idleHead = c.idleCount = 0;
         POOL_UNPOISON(p, size);
         return p;
     }
@@ -92,9 +128,7 @@ void* SmallBlockPool::allocate(size_t bytes) {
         return block;
     }
     if (static_cast<size_t>(c.end - c.bump) < size) {
-        char* chunk = static_cast<char*>(::operator new(CHUNK_BYTES));
-        registerChunk(chunk);
-        POOL_POISON(chunk, CHUNK_BYTES);
+        char* chunk = newChunk();
         c.bump = chunk;
         c.end = chunk + CHUNK_BYTES;
     }

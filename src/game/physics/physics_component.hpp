@@ -53,6 +53,8 @@ private:
     friend class Quenda::Component;
     PhysicsComponent() = default;
     void attachBody(b2Body* body);
+    // The body's world unless it is gone or being destroyed.
+    PhysicsWorld* liveWorld() const;
     void registerCommands();
     // Runs `work` now or, while the world is locked or a deferred build is pending, after it.
     void whenReady(std::function<void(PhysicsComponent&)> work);

@@ -49,6 +49,9 @@ public:
     static bool createEdgeFixture(b2Body* body, const b2Vec2& size, const b2Vec2& centre, float density, float friction,
                                   float restitution, int tag, bool sensor, const b2Filter& filter);
 
+    // Far above any bounce a level wants, far below what overflows the solver.
+    static constexpr float MAX_RESTITUTION = 1000.0f;
+
     // The checked building blocks. Null (and the reason) when the body's world is locked or the mass would
     // become invalid.
     static b2Fixture* addFixture(b2Body* body, const b2Shape& shape, const FixtureSettings& settings,

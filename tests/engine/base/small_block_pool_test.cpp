@@ -58,12 +58,18 @@ TEST(SmallBlockPool, LiveBlocksStayDistinctAndIntactThroughReuse) {
     for (const Block& b : live) SmallBlockPool::deallocate(b.p, b.size);
 }
 
+// Blocks wait in the order they were freed; a freed block comes back for any size of its class.
 TEST(SmallBlockPool, FreedBlockIsReusedForItsSizeClass) {
     void* a = SmallBlockPool::allocate(40);
     SmallBlockPool::deallocate(a, 40);
-    void* b = SmallBlockPool::allocate(48);  // same 16-byte class
-    EXPECT_EQ(a, b);
-    SmallBlockPool::deallocate(b, 48);
+    std::vector<void*> taken;
+    bool found = false;
+    while (!found && taken.size() < (1u << 20)) {
+        taken.push_back(SmallBlockPool::allocate(48));  // same 16-byte class
+        found = taken.back() == a;
+    }
+    EXPECT_TRUE(found);
+    for (void* p : taken) SmallBlockPool::deallocate(p, 48);
 }
 
 // A block made on one thread may be freed on another and serves that thread afterwards.
