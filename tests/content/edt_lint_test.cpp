@@ -144,7 +144,7 @@ TEST_F(BrokenPackTest, MissingCataloguesAndRequiredNamesAreReported) {
     fs::remove(root + "/BG/splash-960.png");
     writeEncoded("Data/index.edt",
                  R"({"prototypes": {}, "groups": {"row": "rowgroup"}, "bullets": {"Laser": "bullets/straight"},
-        "monster-images": {"m": {"image": "nobody.png"}}})");
+        "monster-images": {"m": {"image": "nobody.png"}, "w": {"image": "mob-walk0.png"}}})");
     writeEncoded("Data/rowgroup.edt", R"({"members": [{"render": {"image": "coin0.png"}}]})");
     write("Character/Vava.json", "{not json");
 
@@ -160,8 +160,9 @@ TEST_F(BrokenPackTest, MissingCataloguesAndRequiredNamesAreReported) {
         "index.edt: prototypes.checkpole: missing (the game builds it by name)",
         "rowgroup.edt: members[0]: declares no \"group\" component",
         "index.edt: bullets.Laser: unknown bullet class",
-        "index.edt: monster-images.m.image: \"nobody.png\" is in no sheet and no file",
+        "index.edt: monster-images.m.image: \"nobody.png\" is in no \"ui\" sheet and no file",
         "Vava.json: (file): is not a JSON object",
+        "index.edt: monster-images.w.image: \"mob-walk0.png\" is in no \"ui\" sheet and no file",
     };
     for (const char* line : expected)
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;

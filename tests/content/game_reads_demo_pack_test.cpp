@@ -121,6 +121,11 @@ TEST_F(GameReadsDemoPackTest, CataloguesLoadEveryRecordAndEveryNameTheCodeAsksFo
             ASSERT_TRUE(image) << group << " " << name;
             EXPECT_TRUE(image->isAnimating() || image->getSpriteFrame()) << group << " " << name;
         }
+        // The mission lists show monster pictures on the interface screens and in the level's dialogs.
+        for (const auto& [monster, record] : DataIndexManager::getInstance().getMonsterImages()) {
+            const std::string frame = record.asValueMap().at("image").asString();
+            EXPECT_TRUE(SpriteFrameCache::getInstance().getSpriteFrameByName(frame)) << group << " " << monster;
+        }
     }
     // In the game batch: the animated images and the named animations build their sprites.
     for (const char* name : {"coin", "shuriken", "checkpole-on"}) {

@@ -553,9 +553,11 @@ private:
         if (monsters.isMap()) {
             for (auto& [name, record] : sorted(monsters.asValueMap())) {
                 const std::string image = record->isMap() ? field(record->asValueMap(), "image").asString() : "";
-                if (!image.empty() && !frameResolves(image)) {
+                // The mission lists show it on the interface screens and in the level's dialogs.
+                for (const char* batch : {"ui", "game"}) {
+                    if (image.empty() || frameResolves(image, batch)) continue;
                     problem("index.edt", "monster-images." + name + ".image",
-                            "\"" + image + "\" is in no sheet and no file");
+                            "\"" + image + "\" is in no \"" + batch + "\" sheet and no file");
                 }
             }
         }
