@@ -189,6 +189,8 @@ void DataIndexManager::loadGameplay() {
     _saveMeTime = Lirana::ValueMapUtils::tryGetInt("time", saveMe, 0);
     if (const DataValue* prices = require(saveMe, "prices", GAMEPLAY_FILE, "saveme.prices", DataValue::Type::VECTOR))
         for (const DataValue& p : prices->asValueVector()) _saveMePrices.push_back(p.asInt());
+    else
+        _reportedNoPrice = true;  // once is enough: getSaveMePrice does not report it again
 
     const DataMap* packs = requireMap(gameplay, "packs", GAMEPLAY_FILE, "packs");
     if (!packs) return;

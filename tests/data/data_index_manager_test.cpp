@@ -266,10 +266,19 @@ TEST_F(DataIndexTest, MissingRequiredMembersAreReportedOnceEach) {
     EXPECT_TRUE(index.findPrototype("Coin")->empty());
     EXPECT_EQ(index.getFbLikeReward().amount.getValue(), 1);
 
-    // No price: one report, and a price nobody can pay, so the offer is not made.
-    log.clear();
+    // No price: a price nobody can pay, so the offer is not made; the member was reported already.
     EXPECT_EQ(index.getSaveMePrice(0), DataIndexManager::UNAVAILABLE_PRICE);
     EXPECT_EQ(index.getSaveMePrice(3), DataIndexManager::UNAVAILABLE_PRICE);
+    EXPECT_EQ(log.count("saveme.prices"), 1);
+}
+
+TEST_F(DataIndexTest, AnEmptyPriceListIsReportedOnceWhenAPriceIsAsked) {
+    asset("gameplay.edt", R"({"saveme": {"time": 5, "prices": []}})");
+    testing_support::LogCapture log;
+    auto& index = DataIndexManager::getInstance();
+    EXPECT_EQ(log.count("saveme.prices"), 0);
+    EXPECT_EQ(index.getSaveMePrice(0), DataIndexManager::UNAVAILABLE_PRICE);
+    EXPECT_EQ(index.getSaveMePrice(1), DataIndexManager::UNAVAILABLE_PRICE);
     EXPECT_EQ(log.count("saveme.prices"), 1);
 }
 
