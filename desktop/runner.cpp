@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <random>
 
+#include "app/game_application.hpp"
+#include "data/game_config.hpp"
+#include "data/image_manager.hpp"
+#include "data/profile_manager.hpp"
 #include "desktop/input_script.hpp"
 #include "desktop/runner_options.hpp"
 #include "desktop/showcase/showcase_app.hpp"
@@ -13,7 +17,10 @@
 #include "engine/assets/texture_cache.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/base/random.hpp"
+#include "engine/core/notification_center.hpp"
 #include "engine/platform/run_loop.hpp"
+#include "host/desktop_host.hpp"
+#include "services/native_message_utils.hpp"
 
 namespace desktop {
 
@@ -34,8 +41,22 @@ int usageError(const std::string& program, const std::string& why) {
     return 2;
 }
 
+int runLoop(const std::string& program, engine::Application& app, const RunnerOptions& o,
+            const engine::RunSettings& settings) {
+    bool headless = o.headless || !engine::RunLoop::hasDisplay();
+    // Nothing ends a headless run but its frame count; say so, or it looks like a hang.
+    if (headless && settings.frames < 0)
+        std::fprintf(stderr, "%s: running headless until interrupted (--frames N stops after N frames)\n",
+                     program.c_str());
+    return headless ? engine::RunLoop::runHeadless(app, settings) : engine::RunLoop::runWindowed(app, settings);
+}
+
 // Caches and singletons go before the process ends, so the sanitizers see a clean exit.
 void freeEngine() {
+    NativeMessageUtils::freeInstance();
+    ProfileManager::freeInstance();
+    ImageManager::freeInstance();
+    engine::NotificationCenter::freeInstance();
     engine::AudioEngine::freeInstance();
     engine::AnimationCache::freeInstance();
     engine::SpriteFrameCache::freeInstance();
@@ -89,14 +110,21 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
     settings.screenshotDir = o.screenshotDir;
     settings.input = std::move(input);
     engine::Random::seed(o.seed ? *o.seed : std::random_device{}());
+    if (!o.dataKey.empty() && !GameConfig::setDataKey(o.dataKey)) return usageError(program, "unusable --key");
 
     int code;
-    {
+    if (o.showcase) {
         std::string work = writable + "showcase/";
         files.createDirectory(work);
         ShowcaseApp app(work);
-        bool headless = o.headless || !engine::RunLoop::hasDisplay();
-        code = headless ? engine::RunLoop::runHeadless(app, settings) : engine::RunLoop::runWindowed(app, settings);
+        code = runLoop(program, app, o, settings);
+    } else {
+        host::DesktopHost host;
+        host::setPort(&host);
+        GameApplication app;
+        settings.title = GameApplication::TITLE;
+        code = runLoop(program, app, o, settings);
+        host::setPort(nullptr);
     }
     freeEngine();
     return code;

@@ -40,6 +40,8 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--showcase") {
+            o.showcase = true;
         } else if (a == "--content" || a == "--writable" || a == "--screenshot" || a == "--input") {
             if (!value() || args[i + 1].empty()) return fail(a + " needs a path");
             std::string& target = a == "--content"      ? o.contentDir
@@ -67,6 +69,10 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
                 return fail("--seed needs a whole number");
             o.seed = seed;
             ++i;
+        } else if (a == "--key") {
+            if (!value() || args[i + 1].empty()) return fail("--key needs the data key the content was built with");
+            o.dataKey = args[i + 1];
+            ++i;
         } else {
             return fail("unknown argument: " + a);
         }
@@ -80,6 +86,7 @@ std::string runnerUsage(const std::string& program) {
            "  --content DIR             content to run (default: the built demo content)\n"
            "  --writable DIR            where saves go (default: the per-user data directory)\n"
            "  --headless                no window (implied when there is no display)\n"
+           "  --showcase                run the engine showcase instead of the game\n"
            "  --frames N                headless: run N frames, then exit 0\n"
            "  --size WxH                screen size in pixels (default 960x640)\n"
            "  --screenshot FILE         PNG of the last frame\n"
@@ -89,6 +96,7 @@ std::string runnerUsage(const std::string& program) {
            "                              FRAME touch began|moved|ended ID X Y   (screen pixels)\n"
            "                              FRAME back\n"
            "  --seed N                  seed of the random source\n"
+           "  --key K                   key of the encoded data files (default: the built-in key)\n"
            "  --help                    this text\n";
 }
 

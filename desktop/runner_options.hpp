@@ -12,13 +12,15 @@ struct RunnerOptions {
     std::string contentDir;   // empty: the built demo content beside the executable
     std::string writableDir;  // empty: the per-user data directory
     bool headless = false;
-    int frames = -1;  // headless: run this many frames, then exit; -1 runs until the scene ends it
+    bool showcase = false;  // the engine showcase instead of the game
+    int frames = -1;        // headless: run this many frames, then exit; -1 runs until the scene ends it
     int width = 960, height = 640;
     std::string screenshot;  // PNG of the last frame
     int screenshotEvery = 0;
     std::string screenshotDir;
     std::string inputScript;
     std::optional<uint64_t> seed;
+    std::string dataKey;  // empty: the built-in data key
     bool help = false;
 };
 

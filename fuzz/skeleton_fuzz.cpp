@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto atlas = engine::SkeletonAtlas::parse(atlasText, "", error);
     if (!skeleton || !atlas) return 0;
     engine::SkeletonAnimation::setTextureLoader([](const std::string&) {
-        static auto owner = engine::makeRef<engine::Ref>();
-        return engine::SkeletonTexture{owner, reinterpret_cast<const engine::Texture2D*>(owner.get())};
+        static auto texture = engine::Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
+        return texture;
     });
     auto node = engine::SkeletonAnimation::createWithData(skeleton, atlas);
     engine::RecordingRenderer renderer;

@@ -44,6 +44,11 @@ std::string compact(const rapidjson::Value& value) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+// HasMember and operator[] rather than FindMember: comparing member iterators is ambiguous in C++20.
+const rapidjson::Value* member(const rapidjson::Value& object, const char* key) {
+    return object.HasMember(key) ? &object[key] : nullptr;
+}
+
 bool parseDocument(std::string_view text, rapidjson::Document& document) {
     if (!nestingWithinLimit(text)) return false;
     document.Parse(text.data(), text.size());
@@ -56,12 +61,10 @@ std::optional<MessageText> parseMessageText(std::string_view text) {
     rapidjson::Document document;
     if (!parseDocument(text, document) || !document.IsObject()) return std::nullopt;
     MessageText message;
-    auto method = document.FindMember("method");
-    if (method != document.MemberEnd() && method->value.IsString()) {
-        message.method.assign(method->value.GetString(), method->value.GetStringLength());
+    if (const rapidjson::Value* method = member(document, "method"); method && method->IsString()) {
+        message.method.assign(method->GetString(), method->GetStringLength());
     }
-    auto parameters = document.FindMember("parameters");
-    if (parameters != document.MemberEnd()) message.parameters = compact(parameters->value);
+    if (const rapidjson::Value* parameters = member(document, "parameters")) message.parameters = compact(*parameters);
     return message;
 }
 
@@ -83,17 +86,17 @@ std::string makeMessageText(std::string_view method, std::string_view parameters
 std::optional<std::string> stringParameter(const MessageText& message, const char* key) {
     rapidjson::Document document;
     if (!parseDocument(message.parameters, document) || !document.IsObject()) return std::nullopt;
-    auto member = document.FindMember(key);
-    if (member == document.MemberEnd() || !member->value.IsString()) return std::nullopt;
-    return std::string(member->value.GetString(), member->value.GetStringLength());
+    const rapidjson::Value* value = member(document, key);
+    if (!value || !value->IsString()) return std::nullopt;
+    return std::string(value->GetString(), value->GetStringLength());
 }
 
 std::optional<long long> intParameter(const MessageText& message, const char* key) {
     rapidjson::Document document;
     if (!parseDocument(message.parameters, document) || !document.IsObject()) return std::nullopt;
-    auto member = document.FindMember(key);
-    if (member == document.MemberEnd() || !member->value.IsInt64()) return std::nullopt;
-    return member->value.GetInt64();
+    const rapidjson::Value* value = member(document, key);
+    if (!value || !value->IsInt64()) return std::nullopt;
+    return value->GetInt64();
 }
 
 }  // namespace host

@@ -30,10 +30,8 @@ void BM_DrawTileLayer(benchmark::State& state) {
         R"(" tilewidth="48" tileheight="48"><tileset firstgid="1" name="t" tilewidth="48" tileheight="48" tilecount="4" columns="2"><image source="t.png"/></tileset><layer name="L" width=")" +
         std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"><data encoding=\"csv\">" + csv +
         "</data></layer></map>";
-    auto owner = makeRef<Ref>();
-    TMXTiledMap::setTextureLoader([&](const std::string&) {
-        return TileTexture{owner, reinterpret_cast<const Texture2D*>(owner.get())};
-    });
+    auto texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
+    TMXTiledMap::setTextureLoader([&](const std::string&) { return texture; });
     auto map = TMXTiledMap::createWithXML(xml, "");
     CountingRenderer renderer;
     for (auto _ : state) map->visit(renderer, VisitState{});
@@ -60,10 +58,8 @@ void BM_PoseSkeleton(benchmark::State& state) {
     std::string error;
     auto data = SkeletonData::parse(json, 1, error);
     auto pages = SkeletonAtlas::parse(atlas, "", error);
-    auto owner = makeRef<Ref>();
-    SkeletonAnimation::setTextureLoader([&](const std::string&) {
-        return SkeletonTexture{owner, reinterpret_cast<const Texture2D*>(owner.get())};
-    });
+    auto texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
+    SkeletonAnimation::setTextureLoader([&](const std::string&) { return texture; });
     auto node = SkeletonAnimation::createWithData(data, pages);
     node->setMix("a", "b", 10);
     node->setAnimation(0, "a", true);

@@ -9,6 +9,10 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/base/random.hpp"
+#include "engine/core/director.hpp"
+#include "engine/core/event_dispatcher.hpp"
+#include "engine/core/event_listener.hpp"
+#include "engine/core/touch.hpp"
 #include "engine/fx/particle_system.hpp"
 #include "engine/scene/clipping_node.hpp"
 #include "engine/scene/draw_node.hpp"
@@ -22,6 +26,7 @@ using namespace engine;
 namespace {
 
 constexpr float W = 960, H = 640;
+constexpr int JUMP_TAG = 7001;
 const char* FONT = "DejaVuSans-Bold.ttf";  // any missing font falls back to this one
 
 RefPtr<Label> caption(const std::string& text, float size, Vec2 at) {
@@ -197,8 +202,44 @@ bool ShowcaseScene::init() {
             file == "fx/mobdying.plist" ? 1.3f : 0.7f, file);
     }
     addChild(clippedWindow(), 4);
-    if (RefPtr<Node> walker = hero()) addChild(walker, 6);
+    RefPtr<Node> walker = hero();
+    if (walker) addChild(walker, 6);
+    listenToInput(walker.get());
     return true;
+}
+
+// A touch sets off sparks where it lands; space, W or up makes the hero hop.
+void ShowcaseScene::listenToInput(Node* walker) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    auto touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](Touch* touch, Event*) {
+        ValueMap burst = fountain();
+        burst["duration"] = 0.2;
+        burst["angleVariance"] = 180;
+        burst["speed"] = 180;
+        burst["emissionRate"] = 600;
+        burst["particleLifespan"] = 0.8;
+        if (RefPtr<ParticleSystem> sparks = ParticleSystem::createWithDictionary(burst)) {
+            sparks->setTexture(ShowcaseSheet::sparkTexture());
+            sparks->setAutoRemoveOnFinish(true);
+            sparks->setPosition(convertToNodeSpace(touch->getLocation()));
+            addChild(sparks, 8);
+        }
+        return true;
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+    if (!walker) return;
+    auto keys = EventListenerKeyboard::create();
+    WeakRef<Node> hero(walker);
+    keys->onKeyPressed = [hero](KeyCode key, Event*) {
+        Node* h = hero.get();
+        if (!h || (key != KeyCode::SPACE && key != KeyCode::W && key != KeyCode::UP_ARROW)) return;
+        h->stopActionByTag(JUMP_TAG);
+        RefPtr<Action> hop = JumpBy::create(0.5f, Vec2::ZERO, 90, 1);
+        hop->setTag(JUMP_TAG);
+        h->runAction(hop);
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
 }
 
 }  // namespace desktop

@@ -14,6 +14,9 @@ public:
 
 protected:
     ShowcaseScene() = default;
+
+private:
+    void listenToInput(engine::Node* walker);
 };
 
 }  // namespace desktop

@@ -47,7 +47,7 @@ struct Canvas {
     }
 };
 
-struct FrameSpec {
+struct FramePicture {
     std::string name;
     int x, y, w, h;
     std::function<void(Canvas&)> draw;
@@ -66,9 +66,9 @@ void drawHero(Canvas& c, int step) {
     c.box(12, 4, 36, 8, W, H, suit);  // headband
 }
 
-const std::vector<FrameSpec>& frameSpecs() {
-    static const std::vector<FrameSpec> specs = [] {
-        std::vector<FrameSpec> s;
+const std::vector<FramePicture>& framePictures() {
+    static const std::vector<FramePicture> pictures = [] {
+        std::vector<FramePicture> s;
         for (int i = 0; i < 4; ++i)
             s.push_back({ShowcaseSheet::heroFrames()[static_cast<size_t>(i)], i * 48, 0, 48, 48,
                          [i](Canvas& c) { drawHero(c, i); }});
@@ -91,14 +91,14 @@ const std::vector<FrameSpec>& frameSpecs() {
                      }});
         return s;
     }();
-    return specs;
+    return pictures;
 }
 
-std::string plistFor(const std::vector<FrameSpec>& specs) {
+std::string plistFor(const std::vector<FramePicture>& pictures) {
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
     char buf[512];
-    for (const FrameSpec& f : specs) {
+    for (const FramePicture& f : pictures) {
         std::snprintf(buf, sizeof buf,
                       "<key>%s</key><dict><key>frame</key><string>{{%d,%d},{%d,%d}}</string>"
                       "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
@@ -138,13 +138,13 @@ engine::RefPtr<engine::Texture2D> ShowcaseSheet::sparkTexture() {
 bool ShowcaseSheet::generate(const std::string& directory) {
     engine::RefPtr<engine::Image> sheet = engine::Image::create(SHEET_W, SHEET_H);
     if (!sheet) return false;
-    for (const FrameSpec& f : frameSpecs()) {
+    for (const FramePicture& f : framePictures()) {
         Canvas canvas{*sheet, f.x, f.y};
         f.draw(canvas);
     }
     const engine::FileUtils& files = engine::FileUtils::getInstance();
     if (!sheet->saveToFile(directory + TEXTURE)) return false;
-    if (!files.writeStringToFile(plistFor(frameSpecs()), directory + PLIST)) return false;
+    if (!files.writeStringToFile(plistFor(framePictures()), directory + PLIST)) return false;
     return engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(directory + PLIST);
 }
 

@@ -1,7 +1,7 @@
 #include "engine/actions/action_instant.hpp"
 
-#include "engine/scene/flippable.hpp"
 #include "engine/scene/node.hpp"
+#include "engine/scene/sprite.hpp"
 
 namespace engine {
 
@@ -34,12 +34,12 @@ void ToggleVisibility::update(float) {
 
 RefPtr<FlipX> FlipX::create(bool flipped) { return RefPtr<FlipX>(new FlipX(flipped)); }
 void FlipX::update(float) {
-    if (auto* f = dynamic_cast<Flippable*>(_target)) f->setFlippedX(_flipped);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setFlippedX(_flipped);
 }
 
 RefPtr<FlipY> FlipY::create(bool flipped) { return RefPtr<FlipY>(new FlipY(flipped)); }
 void FlipY::update(float) {
-    if (auto* f = dynamic_cast<Flippable*>(_target)) f->setFlippedY(_flipped);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setFlippedY(_flipped);
 }
 
 RefPtr<RemoveSelf> RemoveSelf::create() { return RefPtr<RemoveSelf>(new RemoveSelf()); }

@@ -64,7 +64,7 @@ protected:
     ToggleVisibility() = default;
 };
 
-// Mirrors a Flippable target (sprites); other nodes are left alone.
+// Mirrors a sprite's picture; other nodes are left alone.
 class FlipX : public ActionInstant {
 public:
     static RefPtr<FlipX> create(bool flipped);

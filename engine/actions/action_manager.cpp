@@ -125,6 +125,13 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
         std::count_if(e->actions.begin(), e->actions.end(), [](auto& a) { return a != nullptr; }));
 }
 
+size_t ActionManager::getNumberOfRunningActionsByTag(int tag, const Node* target) const {
+    Entry* e = find(target);
+    if (!e || tag == Action::INVALID_TAG) return 0;
+    return static_cast<size_t>(
+        std::count_if(e->actions.begin(), e->actions.end(), [tag](auto& a) { return a && a->getTag() == tag; }));
+}
+
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
     for (auto& [node, entry] : _entries)

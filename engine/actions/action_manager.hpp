@@ -32,6 +32,7 @@ public:
     void removeActionsByTag(int tag, const Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getNumberOfRunningActionsByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActions() const;
 
     void pauseTarget(const Node* target);

@@ -27,7 +27,10 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& fileName) {
     auto it = _textures.find(key);
     if (it != _textures.end()) return it->second;
     auto image = Image::create();
-    if (!image->initWithImageFile(key)) {
+    // The key is already resolved: reading it through the search paths again would miss it when a
+    // search path is relative.
+    auto bytes = FileUtils::getInstance().byteSource().read(key);
+    if (!bytes || !image->initWithImageData(bytes->data(), bytes->size())) {
         logf(LogLevel::WARNING, "texture: cannot load '%s'", fileName.c_str());
         return nullptr;
     }

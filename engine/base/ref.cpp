@@ -2,6 +2,10 @@
 
 namespace engine {
 
+void detail::releaseWeak(WeakControl* control) {
+    if (--control->weakCount == 0 && !control->object) delete control;
+}
+
 Ref::~Ref() {
     if (_weak) {
         _weak->object = nullptr;

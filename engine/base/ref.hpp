@@ -15,6 +15,9 @@ struct WeakControl {
     Ref* object = nullptr;
     int weakCount = 0;
 };
+// Drops one weak reference; frees the control once the object and every weak reference are gone.
+// Out of line: inlined, the compiler cannot follow the count and warns of a use after free.
+void releaseWeak(WeakControl* control);
 }  // namespace detail
 
 // Intrusive reference count. Objects start with a count of zero; the first RefPtr takes ownership.
@@ -136,8 +139,7 @@ private:
         ++_control->weakCount;
     }
     void drop() {
-        if (_control && --_control->weakCount == 0 && !_control->object) delete _control;
-        _control = nullptr;
+        if (_control) detail::releaseWeak(std::exchange(_control, nullptr));
     }
     detail::WeakControl* _control = nullptr;
 };

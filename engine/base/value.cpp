@@ -47,20 +47,23 @@ float saturateToFloat(double v) {
 }
 
 double parseLeadingNumber(std::string_view text) {
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-    size_t start = i;
-    if (i < text.size() && text[i] == '+') start = ++i;
+    size_t first = i;
+    if (i < text.size() && text[i] == '+')
+        first = ++i;
+    else if (i < text.size() && text[i] == '-')
+        first = i + 1;
+    // Only decimal numbers: the words "inf" and "nan" (and "info") are not numbers in data.
+    if (!digit(first) && !(first < text.size() && text[first] == '.' && digit(first + 1))) return 0;
     double out = 0;
-    auto r = std::from_chars(text.data() + start, text.data() + text.size(), out);
+    auto r = std::from_chars(text.data() + i, text.data() + text.size(), out);
     if (r.ec == std::errc::result_out_of_range) {
-        bool neg = start < text.size() && text[start] == '-';
         // Overflow saturates; underflow is as good as zero.
-        std::string_view digits = text.substr(start);
-        bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
-        bool big = !tiny;
-        if (!big) return 0;
-        return neg ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+        std::string_view number(text.data() + i, static_cast<size_t>(r.ptr - (text.data() + i)));
+        if (number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos) return 0;
+        return text[i] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     }
     if (r.ec != std::errc()) return 0;
     return out;

@@ -26,6 +26,11 @@ Director* Director::peekInstance() { return g_director; }
 
 void Director::freeInstance() {
     if (!g_director) return;
+    // Asked from inside a frame: the frame finishes first.
+    if (g_director->_inStep) {
+        g_director->_freeAfterStep = true;
+        return;
+    }
     // Scenes leave while the instance is still reachable: their cleanup talks to it.
     g_director->shutDown();
     delete g_director;
@@ -291,6 +296,7 @@ void Director::step(float dt) {
     drawFrame();
     ++_totalFrames;
     _inStep = false;
+    if (_freeAfterStep) freeInstance();  // nothing of this object may be touched after this
 }
 
 void Director::queueTouches(EventTouch::Code code, const std::vector<TouchPoint>& touches) {

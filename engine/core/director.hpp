@@ -40,6 +40,7 @@ public:
     static Director* getInstance();
     // The instance if one exists; never creates one.
     static Director* peekInstance();
+    // From inside a frame, the instance goes when the frame ends.
     static void freeInstance();
 
     Scheduler* getScheduler() const { return _scheduler.get(); }
@@ -168,6 +169,7 @@ private:
 
     uint64_t _totalFrames = 0;
     bool _inStep = false;
+    bool _freeAfterStep = false;
 };
 
 }  // namespace engine

@@ -35,6 +35,8 @@ public:
     size_t getParticleCount() const { return _simulation.getParticleCount(); }
     const ParticleSimulation& getSimulation() const { return _simulation; }
     const ParticleDescription& getDescription() const { return _simulation.getDescription(); }
+    // Any other change of the emitter: the copy is clamped; living particles keep their state.
+    void setDescription(const ParticleDescription& description) { _simulation.setDescription(description); }
 
     // Removed from its parent once it has stopped and the last particle is gone.
     void setAutoRemoveOnFinish(bool autoRemove) { _autoRemoveOnFinish = autoRemove; }

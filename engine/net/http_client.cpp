@@ -6,6 +6,8 @@
 #include <cctype>
 
 #include "engine/base/log.hpp"
+#include "engine/core/director.hpp"
+#include "engine/core/scheduler.hpp"
 
 namespace engine {
 
@@ -73,6 +75,7 @@ HttpClient::HttpClient() {
 }
 
 HttpClient::~HttpClient() {
+    followFrames(false);
     for (auto& t : _transfers) {
         if (!t->easy) continue;
         curl_multi_remove_handle(static_cast<CURLM*>(_multi), t->easy);
@@ -101,6 +104,7 @@ HttpClient::RequestId HttpClient::start(const std::string& url, bool owned, Weak
     t->callback = std::move(callback);
     t->maxBodyBytes = options.maxBodyBytes;
     RequestId id = t->id;
+    followFrames(true);
     auto refuse = [&](const std::string& why) {
         t->done = true;
         t->response.error = why;
@@ -135,6 +139,16 @@ HttpClient::RequestId HttpClient::start(const std::string& url, bool owned, Weak
     }
     _transfers.push_back(std::move(t));
     return id;
+}
+
+void HttpClient::followFrames(bool follow) {
+    Director* director = Director::peekInstance();
+    Scheduler* scheduler = director ? director->getScheduler() : nullptr;
+    if (!scheduler || scheduler->isUpdateScheduled(this) == follow) return;
+    if (follow)
+        scheduler->scheduleUpdate(this, 0, false, [this](float) { poll(); });
+    else
+        scheduler->unscheduleUpdate(this);
 }
 
 void HttpClient::cancel(RequestId id) {
@@ -214,6 +228,7 @@ void HttpClient::poll() {
         callback(t->response);
     }
     _delivering.clear();
+    if (_transfers.empty()) followFrames(false);
     _polling = false;
 }
 

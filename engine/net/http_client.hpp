@@ -27,7 +27,8 @@ struct HttpRequestOptions {
 
 // Asynchronous GETs on one libcurl multi handle, without threads of our own: `poll` advances every
 // transfer without blocking and runs the callbacks of finished ones, on the calling (main) thread.
-// The director's frame polls it once per frame.
+// While requests are pending the client polls itself once per frame through the director's scheduler
+// (when there is a director; otherwise the owner of the loop calls `poll`).
 class HttpClient {
 public:
     using Callback = std::function<void(const HttpResponse&)>;
@@ -60,6 +61,7 @@ private:
                     const HttpRequestOptions& options);
     void finish(Transfer& transfer, int curlCode);
     static size_t writeBody(char* data, size_t size, size_t count, void* transfer);
+    void followFrames(bool follow);
 
     void* _multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> _transfers;

@@ -119,8 +119,9 @@ int RunLoop::runWindowed(Application& app, const RunSettings& settings) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     std::unique_ptr<WindowRenderer> renderer = WindowRenderer::create(settings.title, settings.width, settings.height);
     if (!renderer) {
-        logWarning("no window can be opened; running headless");
-        return runHeadless(app, settings);
+        // Falling back to an endless headless run would look like a hang; say so and stop.
+        logError("no window can be opened; run with --headless to draw without a display");
+        return 1;
     }
     DirectorScope director(settings, renderer.get());
     if (!app.applicationDidFinishLaunching()) return 1;

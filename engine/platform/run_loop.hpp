@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/key_code.hpp"
 #include "engine/platform/application.hpp"
 #include "engine/platform/input_event.hpp"
 
@@ -31,7 +32,7 @@ class RunLoop {
 public:
     // No display needed: fixed 1/60 s steps into a software surface.
     static int runHeadless(Application& app, const RunSettings& settings);
-    // An SDL window with vsync; falls back to headless when no window can be opened.
+    // An SDL window with vsync; an error (1) when no window can be opened.
     static int runWindowed(Application& app, const RunSettings& settings);
     // Whether a real display is there (not SDL's dummy or offscreen drivers).
     static bool hasDisplay();
@@ -42,5 +43,9 @@ public:
 // Hands one platform input event to the running director: touches in window pixels become design
 // coordinates, key names become key codes, back becomes the back key.
 void deliverInput(const InputEvent& event);
+
+// The key code of a key name as SDL and input scripts name keys ("A", "7", "Space", "Left", "Return"),
+// in any case; NONE for keys the engine does not know.
+KeyCode keyCodeFromName(const std::string& name);
 
 }  // namespace engine

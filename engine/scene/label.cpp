@@ -141,32 +141,32 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
     l->_dimensions = dimensions;
     l->_hAlign = h;
     l->_vAlign = v;
-    l->update();
+    l->rebuild();
     return l;
 }
 
 void Label::setString(const std::string& text) {
     if (text == _text) return;
     _text = text;
-    update();
+    rebuild();
 }
 
 void Label::setTTFConfig(const std::string& fontFile, float fontSize) {
     _fontFile = fontFile;
     if (std::isfinite(fontSize) && fontSize > 0) _fontSize = fontSize;
-    update();
+    rebuild();
 }
 
 void Label::setTextColor(const Color4B& color) {
     if (color == _textColor) return;
     _textColor = color;
-    update();
+    rebuild();
 }
 
 void Label::setDimensions(float width, float height) {
     _dimensions =
         Size(std::isfinite(width) ? std::max(0.0f, width) : 0, std::isfinite(height) ? std::max(0.0f, height) : 0);
-    update();
+    rebuild();
 }
 
 void Label::setAlignment(TextHAlignment h) { setAlignment(h, _vAlign); }
@@ -175,7 +175,7 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     if (h == _hAlign && v == _vAlign) return;
     _hAlign = h;
     _vAlign = v;
-    update();
+    rebuild();
 }
 
 void Label::enableShadow(const Color4B& color, const Size& offset, int blurRadius) {
@@ -183,28 +183,28 @@ void Label::enableShadow(const Color4B& color, const Size& offset, int blurRadiu
     _shadowColor = color;
     _shadowOffset = Vec2(std::clamp(offset.width, -64.0f, 64.0f), std::clamp(offset.height, -64.0f, 64.0f));
     _shadowBlur = std::clamp(blurRadius, 0, 16);
-    update();
+    rebuild();
 }
 
 void Label::enableOutline(const Color4B& color, int width) {
     _outlineColor = color;
     if (width > 0) _outline = std::min(width, 32);
-    update();
+    rebuild();
 }
 
 void Label::enableGlow(const Color4B& color) {
     _glow = true;
     _glowColor = color;
-    update();
+    rebuild();
 }
 
 void Label::disableEffect() {
     _shadow = _glow = false;
     _outline = 0;
-    update();
+    rebuild();
 }
 
-void Label::update() {
+void Label::rebuild() {
     TTF_Font* font = FontCache::getInstance().getFont(_fontFile, static_cast<int>(std::lround(_fontSize)));
     _lines.clear();
     _lineWidths.clear();

@@ -64,7 +64,7 @@ protected:
     Label();
 
 private:
-    void update();
+    void rebuild();
     void layout(void* font);
     void render(void* font);
 

@@ -154,6 +154,7 @@ public:
     void stopAllActionsByTag(int tag);
     Action* getActionByTag(int tag) const;
     size_t getNumberOfRunningActions() const;
+    size_t getNumberOfRunningActionsByTag(int tag) const;
 
     // --- scheduling (the director's scheduler) ---
     void scheduleUpdate() { scheduleUpdateWithPriority(0); }

@@ -39,6 +39,11 @@ size_t Node::getNumberOfRunningActions() const {
     return d ? d->getActionManager()->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
+size_t Node::getNumberOfRunningActionsByTag(int tag) const {
+    Director* d = Director::peekInstance();
+    return d ? d->getActionManager()->getNumberOfRunningActionsByTag(tag, this) : 0;
+}
+
 void Node::scheduleUpdateWithPriority(int priority) {
     Director::getInstance()->getScheduler()->scheduleUpdate(
         this, priority, !_running, [this](float dt) { update(dt); }, this);

@@ -19,10 +19,9 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-SkeletonTexture loadTexture(const std::string& imageName) {
+RefPtr<Texture2D> loadTexture(const std::string& imageName) {
     if (loaderSlot()) return loaderSlot()(imageName);
-    RefPtr<Texture2D> texture = TextureCache::getInstance().addImage(imageName);
-    return SkeletonTexture{texture, texture.get()};
+    return TextureCache::getInstance().addImage(imageName);
 }
 
 uint8_t channel(float node, float slot, float attachment) { return unitToByte(node * slot * attachment); }
@@ -172,7 +171,7 @@ void SkeletonAnimation::draw(Renderer& renderer, const VisitState& state) {
         const SkeletonSlotPose& slot = _pose.slots[i];
         if (slot.attachment < 0) continue;
         const SkeletonAtlasRegion* region = _regions[i][size_t(slot.attachment)];
-        if (!region || !_textures[region->page].texture) continue;
+        if (!region || !_textures[region->page]) continue;
         const SkeletonRegionAttachment& a = slots[i].attachments[size_t(slot.attachment)];
         // The packed picture inside the attachment's rectangle, whose centre is the attachment's position.
         float sx = region->originalSize.width > 0 ? a.width / region->originalSize.width : 0;
@@ -182,9 +181,11 @@ void SkeletonAnimation::draw(Renderer& renderer, const VisitState& state) {
         AffineTransform toWorld = state.transform.concat(_world[size_t(slots[i].bone)])
                                       .concat(skeletonLocalTransform(a.x, a.y, a.rotation, a.scaleX, a.scaleY));
         QuadCommand cmd;
-        cmd.texture = _textures[region->page].texture;
+        cmd.texture = _textures[region->page].get();
         cmd.textureRect = region->rect;
-        cmd.rotated = region->rotated;
+        // The renderer's rotated pictures are turned clockwise; the packer turns them the other way,
+        // which is that turn and a half-turn more.
+        cmd.rotated = cmd.flipX = cmd.flipY = region->rotated;
         cmd.vertices[0] = toWorld.apply(Vec2(left, bottom));
         cmd.vertices[1] = toWorld.apply(Vec2(right, bottom));
         cmd.vertices[2] = toWorld.apply(Vec2(right, top));

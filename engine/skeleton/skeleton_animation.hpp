@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/texture_2d.hpp"
 #include "engine/scene/node.hpp"
 #include "engine/skeleton/skeleton_animation_state.hpp"
 #include "engine/skeleton/skeleton_atlas.hpp"
@@ -14,14 +15,8 @@
 
 namespace engine {
 
-class Texture2D;
-
-// What the texture seam hands back for an atlas page: the texture to draw with and whoever keeps it alive.
-struct SkeletonTexture {
-    RefPtr<Ref> owner;
-    const Texture2D* texture = nullptr;
-};
-using SkeletonTextureLoader = std::function<SkeletonTexture(const std::string& imageName)>;
+// Loads an atlas page image by its resolved name; an empty result draws nothing of that page.
+using SkeletonTextureLoader = std::function<RefPtr<Texture2D>(const std::string& imageName)>;
 
 // A skeleton posed by its animation tracks and drawn as textured quads, one per region attachment,
 // in slot order. Colour, opacity and visibility of the node apply; a Y rotation of 180 mirrors it.
@@ -74,7 +69,7 @@ private:
 
     std::shared_ptr<const SkeletonData> _data;
     std::shared_ptr<const SkeletonAtlas> _atlas;
-    std::vector<SkeletonTexture> _textures;  // per atlas page
+    std::vector<RefPtr<Texture2D>> _textures;  // per atlas page
     // Per slot and attachment, the atlas region it shows, or null.
     std::vector<std::vector<const SkeletonAtlasRegion*>> _regions;
     SkeletonAnimationState _state;

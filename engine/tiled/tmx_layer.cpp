@@ -106,7 +106,7 @@ void TMXLayer::rebuildRow(int row) {
         size_t k = size_t(row) * size_t(_width) + size_t(col);
         uint32_t gid = _gids[k];
         int index = tilesetIndex(gid);
-        if (index < 0 || !_textures[size_t(index)].texture) continue;
+        if (index < 0 || !_textures[size_t(index)]) continue;
         const TMXTilesetInfo& ts = *_map->tilesets[size_t(index)];
         // Tiles larger than the grid grow up and right from the cell's bottom-left, as in the editor.
         Vec2 o(float(col) * _tileSize.width + ts.tileOffset.x, bottom + ts.tileOffset.y);
@@ -134,7 +134,7 @@ void TMXLayer::draw(Renderer& renderer, const VisitState& state) {
         if (_rows[size_t(row)].dirty) rebuildRow(row);
         for (const CachedQuad& q : _rows[size_t(row)].quads) {
             QuadCommand cmd;
-            cmd.texture = _textures[q.tileset].texture;
+            cmd.texture = _textures[q.tileset].get();
             cmd.textureRect = q.textureRect;
             for (int i = 0; i < 4; ++i) cmd.vertices[i] = state.transform.apply(q.corners[i]);
             cmd.color = color;

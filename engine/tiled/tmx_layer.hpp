@@ -5,20 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/texture_2d.hpp"
 #include "engine/scene/node.hpp"
 #include "engine/tiled/tmx_map_info.hpp"
 
 namespace engine {
 
-class Texture2D;
-
-// What the texture seam hands back for a tileset image: the texture to draw with and whoever keeps it alive.
-struct TileTexture {
-    RefPtr<Ref> owner;
-    const Texture2D* texture = nullptr;
-};
 // Loads a tileset image by its resolved name ("Maps/tiles.png"); an empty result draws nothing.
-using TileTextureLoader = std::function<TileTexture(const std::string& imageName)>;
+using TileTextureLoader = std::function<RefPtr<Texture2D>(const std::string& imageName)>;
 
 // One tile layer of a map, drawn from its tilesets' textures. Rows are counted from the top.
 // The layer owns its tiles, so it keeps working when moved under another parent.
@@ -71,7 +65,7 @@ private:
     std::vector<uint32_t> _gids;
     std::vector<uint8_t> _flips;
     std::shared_ptr<const TMXMapInfo> _map;
-    std::vector<TileTexture> _textures;  // one per tileset of the map
+    std::vector<RefPtr<Texture2D>> _textures;  // one per tileset of the map
     std::vector<Row> _rows;
 };
 

@@ -11,9 +11,8 @@ TileTextureLoader& loaderSlot() {
     return loader;
 }
 
-TileTexture loadFromTextureCache(const std::string& imageName) {
-    RefPtr<Texture2D> texture = TextureCache::getInstance().addImage(imageName);
-    return TileTexture{texture, texture.get()};
+RefPtr<Texture2D> loadFromTextureCache(const std::string& imageName) {
+    return TextureCache::getInstance().addImage(imageName);
 }
 
 RefPtr<TMXTiledMap> reportFailure(const std::string& file, const std::string& reason, std::string* error) {

@@ -23,10 +23,8 @@ protected:
         const std::string root = std::string(PLATFORMER_BINARY_DIR) + "/content/";
         ASSERT_TRUE(std::filesystem::is_directory(root)) << "build the content target first";
         for (const char* f : FOLDERS) FileUtils::getInstance().addSearchPath(root + f);
-        SkeletonAnimation::setTextureLoader([](const std::string& name) {
-            auto texture = TextureCache::getInstance().addImage(name);
-            return SkeletonTexture{texture, texture.get()};
-        });
+        SkeletonAnimation::setTextureLoader(
+            [](const std::string& name) { return TextureCache::getInstance().addImage(name); });
     }
     void TearDown() override {
         SkeletonAnimation::setTextureLoader(nullptr);
@@ -65,6 +63,34 @@ TEST_F(DemoPackTest, SheetsLoadWithTheirFramesAtTheDrawnSizes) {
     }
     // Nine-slice pictures keep their full size on the sheet: the slices are cut from it.
     EXPECT_EQ(cache.getSpriteFrameByName("mirel/shadow.9.png")->getRect().size, Size(24, 24));
+
+    // The light pictures over a mid-grey, to look at: material frames, the portal flash, particle textures.
+    auto root = Node::create();
+    const char* frames[] = {"mirel/circle.png",        "mirel/shadow.9.png",    "mirel/card-low.9.png",
+                            "mirel/card-medium.9.png", "mirel/card-high.9.png", "ui/panel.png"};
+    float x = 60;
+    for (const char* f : frames) {
+        auto s = Sprite::createWithSpriteFrameName(f);
+        ASSERT_TRUE(s) << f;
+        s->setScale(1.5f);
+        s->setPosition(Vec2(x, 150));
+        root->addChild(s);
+        x += 100;
+    }
+    x = 60;
+    for (const char* file : {"portal-fx.png", "particle-star.png", "particle-puff.png", "ico-loading0.png"}) {
+        auto s = Sprite::create(file);
+        ASSERT_TRUE(s) << file;
+        s->setPosition(Vec2(x, 60));
+        root->addChild(s);
+        x += 110;
+    }
+    auto renderer = testing_support::renderTree(*root, 620, 200, Color4B(96, 96, 110, 255));
+    ASSERT_TRUE(renderer);
+    auto image = renderer->readPixels();
+    ASSERT_TRUE(image);
+    testing_support::keepForInspection(*image, "demo_light_pictures");
+    EXPECT_TRUE(testing_support::closeTo(testing_support::pixelAt(*image, 60, 150), Color4B::WHITE, 4));
 }
 
 TEST_F(DemoPackTest, HeroPlaysEveryAnimationWithAPlausibleLengthAndDrawsIt) {

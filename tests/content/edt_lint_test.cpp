@@ -80,8 +80,11 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
                  R"({"ui": {"ghost": {"name": "ghost.png"}, "ingame": {"name": "coin0.png"}}, "game": {
         "loose": {"name": "loose.png", "batched": false},
         "spin": {"animating": true, "animation": {"prefix": "nothing", "count": 2}}}})");
-    writeEncoded("Data/animations.edt", R"({"char-idle": {"delay": 0.1}, "char-walk": {"frames": ["char-walk0.png"]},
+    writeEncoded("Data/animations.edt",
+                 R"({"char-idle": {"delay": 0.1}, "char-walk": {"frames": ["char-walk0.png"], "delay": 0},
         "char-jump": {"prefix": "char-jump", "count": 9}, "char-attack": {"prefix": "char-attack"}})");
+    writeEncoded("Data/gameplay.edt", R"({"saveme": {"prices": [1]}, "packs": {"coins": [{"for": 1, "get": 10}],
+        "fblike": {"get": 1, "cash": "yes"}, "fbshare": {"get": 1, "cash": false}, "twshare": {"get": 1, "cash": true}}})");
     writeEncoded("Data/sounds-android.edt", R"({"coin": "coin.wav", "quack": "quack.wav"})");
     fs::remove(root + "/Sounds/noel.ogg");
     fs::remove(root + "/Data/prototypes/egg.edt");
@@ -106,7 +109,9 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
         "images.edt: game.loose.name: file \"loose.png\" is missing",
         "images.edt: game.spin.animation: frame \"nothing1.png\" is in no \"game\" sheet and no file",
         "animations.edt: char-idle: neither \"frames\" nor a \"prefix\"",
+        "animations.edt: char-walk.delay: not a positive number of seconds",
         "animations.edt: char-jump: frame \"char-jump8.png\" is in no sheet and no file",
+        "gameplay.edt: packs.fblike: needs \"get\" and a true or false \"cash\"",
         "sounds-android.edt: quack: \"quack.wav\" is missing",
         "sounds-android.edt: jump: missing (the game plays it)",
         "(game): music: \"noel.ogg\" is missing",

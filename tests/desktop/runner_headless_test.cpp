@@ -43,7 +43,7 @@ protected:
 }  // namespace
 
 TEST_F(RunnerHeadlessTest, WritesAScreenSizedPictureOfTheShowcase) {
-    std::string args = "--headless --frames 90 --seed 3 --writable " + dir.file("save") + " --screenshot " +
+    std::string args = "--showcase --headless --frames 90 --seed 3 --writable " + dir.file("save") + " --screenshot " +
                        dir.file("last.png") + " --screenshot-every 30 " + dir.file("shots");
     ASSERT_EQ(runRunner(args), 0);
     auto last = readPng(dir.file("last.png"));

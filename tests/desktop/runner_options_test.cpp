@@ -5,9 +5,16 @@
 using desktop::parseRunnerOptions;
 
 TEST(RunnerOptionsTest, ReadsEveryFlag) {
-    auto parsed = parseRunnerOptions({"--content", "c", "--writable", "w", "--headless", "--frames", "120", "--size",
-                                      "800x600", "--screenshot", "last.png", "--screenshot-every", "30", "shots",
-                                      "--input", "in.txt", "--seed", "7"});
+    auto parsed = parseRunnerOptions({"--content",  "c",
+                                      "--writable", "w",
+                                      "--headless", "--frames",
+                                      "120",        "--size",
+                                      "800x600",    "--screenshot",
+                                      "last.png",   "--screenshot-every",
+                                      "30",         "shots",
+                                      "--input",    "in.txt",
+                                      "--seed",     "7",
+                                      "--key",      "0123456789abcdef"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     const auto& o = parsed.options;
     EXPECT_EQ(o.contentDir, "c");
@@ -21,6 +28,7 @@ TEST(RunnerOptionsTest, ReadsEveryFlag) {
     EXPECT_EQ(o.screenshotDir, "shots");
     EXPECT_EQ(o.inputScript, "in.txt");
     EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.dataKey, "0123456789abcdef");
     EXPECT_FALSE(o.help);
 
     auto defaults = parseRunnerOptions({});
@@ -44,6 +52,8 @@ TEST(RunnerOptionsTest, RefusesBadOrMissingValues) {
         {"--screenshot-every", "0", "d"},
         {"--seed", "-3"},
         {"--content"},
+        {"--key"},
+        {"--key", ""},
         {"--bogus"},
     };
     for (const auto& args : cases) {

@@ -6,12 +6,12 @@
 
 namespace testing_support {
 
-ManualDirector::ManualDirector() {
+ManualDirector::ManualDirector(const engine::Size& frame, engine::ResolutionPolicy policy) {
     engine::Director::freeInstance();
     engine::NotificationCenter::freeInstance();
     auto& d = *engine::Director::getInstance();
-    d.setFrameSize(engine::Size(960, 640));
-    d.setDesignResolutionSize(960, 640, engine::ResolutionPolicy::SHOW_ALL);
+    d.setFrameSize(frame);
+    d.setDesignResolutionSize(960, 640, policy);
     _first = engine::Scene::create();
     d.runWithScene(_first);
 }

@@ -10,12 +10,16 @@ namespace testing_support {
 
 // A fresh director (and notification centre) driven by hand with a fixed step: made clean on
 // construction, freed on destruction.
-// Starts a plain scene at once, on the 960 x 640 design area shown whole on a frame of the same size.
+// Starts a plain scene at once on the 960 x 640 design area (by default shown whole on a frame of the
+// same size).
 class ManualDirector {
 public:
     static constexpr float FRAME = 1.0f / 60;
 
-    ManualDirector();
+    ManualDirector() : ManualDirector(engine::Size(960, 640)) {}
+    // A frame of another size, fitted by `policy`.
+    explicit ManualDirector(const engine::Size& frame,
+                            engine::ResolutionPolicy policy = engine::ResolutionPolicy::SHOW_ALL);
     ~ManualDirector();
     ManualDirector(const ManualDirector&) = delete;
     ManualDirector& operator=(const ManualDirector&) = delete;

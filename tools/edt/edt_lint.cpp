@@ -1,6 +1,7 @@
 #include "tools/edt/edt_lint.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "data/animation_property.hpp"
 #include "data/data_index_manager.hpp"
 #include "data/data_utils.hpp"
 #include "data/json_utils.hpp"
@@ -251,7 +253,8 @@ private:
         if (prefix.empty()) return false;
         const Value& countValue = field(record, "count");
         const int count = countValue.isNull() ? 1 : countValue.asInt();
-        for (int i = 0; i < std::min(count, 1000); ++i) frames.push_back(prefix + std::to_string(i) + ".png");
+        for (int i = 0; i < std::min(count, AnimationProperty::MAX_FRAMES); ++i)
+            frames.push_back(prefix + std::to_string(i) + ".png");
         return true;
     }
 
@@ -263,6 +266,16 @@ private:
             return;
         }
         if (frames.empty()) problem(file, where, "no frames");
+        // The game refuses these as it reads them.
+        const Value& countValue = field(record, "count");
+        if (!field(record, "frames").isVector() && !countValue.isNull() &&
+            countValue.asInt() > AnimationProperty::MAX_FRAMES) {
+            problem(file, where + ".count", "more than " + std::to_string(AnimationProperty::MAX_FRAMES) + " frames");
+        }
+        const Value& delay = field(record, "delay");
+        if (!delay.isNull() && (!(delay.asFloat() > 0) || !std::isfinite(delay.asFloat()))) {
+            problem(file, where + ".delay", "not a positive number of seconds");
+        }
         for (auto& f : frames) {
             if (frameResolves(f, scope)) continue;
             problem(
@@ -566,8 +579,9 @@ private:
         }
         for (const char* reward : {"fblike", "fbshare", "twshare"}) {
             const Value& r = field(packs.asValueMap(), reward);
-            if (!r.isMap() || !field(r.asValueMap(), "get").isNumber() || field(r.asValueMap(), "cash").isNull()) {
-                problem("gameplay.edt", std::string("packs.") + reward, "needs \"get\" and \"cash\"");
+            if (!r.isMap() || !field(r.asValueMap(), "get").isNumber() ||
+                field(r.asValueMap(), "cash").getType() != Value::Type::BOOLEAN) {
+                problem("gameplay.edt", std::string("packs.") + reward, "needs \"get\" and a true or false \"cash\"");
             }
         }
     }

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
+#include "data/data_enums.hpp"
+
 // Category and mask bits of every body the code builds; prototype fixtures take theirs from data.
 namespace CollisionFilters {
 
-// Collision category bits, as data names them.
-constexpr uint16_t PLATFORM = 1;
-constexpr uint16_t CHARACTER = 2;
-constexpr uint16_t MONSTER = 4;
-constexpr uint16_t PICKUP = 8;
-constexpr uint16_t BULLET = 16;
+constexpr uint16_t bit(PhysicsBit b) { return static_cast<uint16_t>(b); }
+constexpr uint16_t PLATFORM = bit(PhysicsBit::Platform);
+constexpr uint16_t CHARACTER = bit(PhysicsBit::Character);
+constexpr uint16_t MONSTER = bit(PhysicsBit::Monster);
+constexpr uint16_t PICKUP = bit(PhysicsBit::Pickup);
+constexpr uint16_t BULLET = bit(PhysicsBit::Bullet);
 
 inline b2Filter make(uint16_t category, uint16_t mask, int16_t group = 0) {
     b2Filter f;

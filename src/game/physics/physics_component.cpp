@@ -1,5 +1,7 @@
 #include "game/physics/physics_component.hpp"
 
+#include <cmath>
+
 #include "data/data_error.hpp"
 #include "data/value_map_utils.hpp"
 #include "game/factory/component_registry.hpp"
@@ -8,6 +10,7 @@
 #include "game/physics/physics_anchors.hpp"
 #include "game/physics/physics_body_builder.hpp"
 #include "game/physics/physics_joints.hpp"
+#include "game/physics/physics_shapes.hpp"
 #include "quenda/entity.hpp"
 
 using Lirana::ValueMapUtils;
@@ -46,20 +49,31 @@ void PhysicsComponent::registerCommands() {
     addCommandHandler("deactivate", [this](const DataMap&) { setBodyEnabled(false); });
 }
 
-b2Body* PhysicsComponent::getBody() const { return _world.expired() ? nullptr : _body; }
+PhysicsWorld* PhysicsComponent::liveWorld() const {
+    PhysicsWorld* world = _world.get();
+    return world && !world->isClosing() ? world : nullptr;
+}
+
+b2Body* PhysicsComponent::getBody() const { return liveWorld() ? _body : nullptr; }
 
 void PhysicsComponent::destroyBody() {
     b2Body* body = getBody();
-    engine::RefPtr<PhysicsWorld> world = _world.lock();
+    engine::RefPtr<PhysicsWorld> world(liveWorld());
     _body = nullptr;
     _world = engine::WeakRef<PhysicsWorld>();
     if (!body || !world) return;
+    if (world->isLocked()) {
+        // Until the queued destruction runs the body still meets others in this step; without an owner
+        // or tags the contact rules pass it by instead of reaching an entity that has moved on.
+        BodyUserData::none().applyTo(body);
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) setFixtureTag(f, 0);
+    }
     // The queue dies with the world, so the body cannot be destroyed twice.
     world->whenUnlocked([body] { PhysicsAnchors::destroyBodyWithAnchors(body); });
 }
 
 void PhysicsComponent::whenReady(std::function<void(PhysicsComponent&)> work) {
-    engine::RefPtr<PhysicsWorld> world = _world.lock();
+    engine::RefPtr<PhysicsWorld> world(liveWorld());
     if (!world && _buildPending) world = PhysicsWorld::getCurrent();
     if (!world) {
         work(*this);
@@ -79,6 +93,16 @@ void PhysicsComponent::whenReady(std::function<void(PhysicsComponent&)> work) {
 void PhysicsComponent::setBodyEnabled(bool enabled) {
     whenReady([enabled](PhysicsComponent& c) {
         if (b2Body* body = c.getBody()) body->SetEnabled(enabled);
+    });
+}
+
+void PhysicsComponent::setBodyTransform(const b2Vec2& position, float angle) {
+    if (!PhysicsShapes::isUsable(position) || !std::isfinite(angle)) {
+        reportDataError(LABEL, "position", "not finite or out of range; body not moved");
+        return;
+    }
+    whenReady([position, angle](PhysicsComponent& c) {
+        if (b2Body* body = c.getBody()) body->SetTransform(position, angle);
     });
 }
 

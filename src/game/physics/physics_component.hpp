@@ -38,6 +38,9 @@ public:
     void destroyBody();
     // Enables or disables the body, deferred while the world is locked.
     void setBodyEnabled(bool enabled);
+    // Moves the body (metres, radians), deferred while the world is locked; a position that is not finite
+    // or out of range is reported and ignored.
+    void setBodyTransform(const b2Vec2& position, float angle);
 
     const b2Vec2& getLastPosition() const { return _lastPosition; }
     void setLastPosition(const b2Vec2& p) { _lastPosition = p; }
@@ -50,6 +53,8 @@ private:
     friend class Quenda::Component;
     PhysicsComponent() = default;
     void attachBody(b2Body* body);
+    // The body's world unless it is gone or being destroyed.
+    PhysicsWorld* liveWorld() const;
     void registerCommands();
     // Runs `work` now or, while the world is locked or a deferred build is pending, after it.
     void whenReady(std::function<void(PhysicsComponent&)> work);

@@ -49,6 +49,16 @@ b2Fixture* PhysicsFactory::addFixture(b2Body* body, const b2Shape& shape, const 
         reason = "negative density";
         return nullptr;
     }
+    // Box2D mixes frictions by a square root (NaN for one negative) and a huge restitution overflows the
+    // contact impulse; either turns the bodies' positions into NaN.
+    if (s.friction < 0) {
+        reason = "negative friction";
+        return nullptr;
+    }
+    if (s.restitution < 0 || s.restitution > MAX_RESTITUTION) {
+        reason = "restitution outside 0.." + std::to_string(static_cast<int>(MAX_RESTITUTION));
+        return nullptr;
+    }
     if (!PhysicsShapes::keepsMassValid(body, shape, s.density, reason)) return nullptr;
     b2FixtureDef def;
     def.shape = &shape;

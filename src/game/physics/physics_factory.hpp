@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_enums.hpp"
 #include "game/physics/body_user_data.hpp"
 
 // How one fixture is set up; the defaults are Box2D's.
@@ -25,9 +26,9 @@ struct FixtureSettings {
 class PhysicsFactory {
 public:
     // Fixture tags of the hero's fixtures.
-    static constexpr int TAG_CHARACTER_BODY = 1250;
-    static constexpr int TAG_CHARACTER_ARM = 1251;
-    static constexpr int TAG_CHARACTER_FOOT = 1252;
+    static constexpr int TAG_CHARACTER_BODY = static_cast<int>(PhysicsTag::CharacterBody);
+    static constexpr int TAG_CHARACTER_ARM = static_cast<int>(PhysicsTag::CharacterArm);
+    static constexpr int TAG_CHARACTER_FOOT = static_cast<int>(PhysicsTag::CharacterFoot);
 
     // The hero: dynamic, fixed rotation, gravity scale 4.5, with the fixtures below.
     static b2Body* createCharacterBox(b2World& world, const b2Vec2& size);
@@ -47,6 +48,9 @@ public:
     // A closed four-vertex chain around the rectangle of the size at the centre.
     static bool createEdgeFixture(b2Body* body, const b2Vec2& size, const b2Vec2& centre, float density, float friction,
                                   float restitution, int tag, bool sensor, const b2Filter& filter);
+
+    // Far above any bounce a level wants, far below what overflows the solver.
+    static constexpr float MAX_RESTITUTION = 1000.0f;
 
     // The checked building blocks. Null (and the reason) when the body's world is locked or the mass would
     // become invalid.

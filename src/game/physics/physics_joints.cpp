@@ -11,6 +11,7 @@
 
 #include "data/data_error.hpp"
 #include "data/value_map_utils.hpp"
+#include "game/physics/physics_shapes.hpp"
 
 using Lirana::ValueMapUtils;
 
@@ -45,7 +46,8 @@ b2Joint* PhysicsJoints::createFromRecord(const DataMap& r, b2Body* bodyA, b2Body
 
     bool collide = ValueMapUtils::tryGetBool("collide", r, false);
     b2Vec2 anchorA = readPoint(r, "anchorA", {0, 0}), anchorB = readPoint(r, "anchorB", {0, 0});
-    if (!anchorA.IsValid() || !anchorB.IsValid()) return reject("anchor not finite");
+    if (!PhysicsShapes::isUsable(anchorA) || !PhysicsShapes::isUsable(anchorB))
+        return reject("anchor not finite or out of range");
 
     auto fill = [&](b2JointDef& def) {
         def.bodyA = bodyA;
@@ -104,6 +106,8 @@ b2Joint* PhysicsJoints::createFromRecord(const DataMap& r, b2Body* bodyA, b2Body
         if (!allFinite({def.length, dampingRatio, frequency})) return reject("value not finite");
         // Box2D takes a spring's stiffness and damping now; a frequency of 0 stays a rigid rod.
         b2LinearStiffness(def.stiffness, def.damping, frequency, dampingRatio, bodyA, bodyB);
+        // An infinite spring makes the solver's numbers NaN.
+        if (!allFinite({def.stiffness, def.damping})) return reject("spring too stiff (frequency or dampingRatio)");
         return world->CreateJoint(&def);
     }
     b2MotorJointDef def;
@@ -113,8 +117,9 @@ b2Joint* PhysicsJoints::createFromRecord(const DataMap& r, b2Body* bodyA, b2Body
     def.correctionFactor = ValueMapUtils::tryGetFloat("correctionFactor", r, 0.3f);
     def.maxForce = ValueMapUtils::tryGetFloat("maxForce", r, 1);
     def.maxTorque = ValueMapUtils::tryGetFloat("maxTorque", r, 1);
-    if (!def.linearOffset.IsValid() ||
-        !allFinite({def.angularOffset, def.correctionFactor, def.maxForce, def.maxTorque}))
-        return reject("value not finite");
+    // Offsets far beyond the level overflow the solver into NaN.
+    if (!PhysicsShapes::isUsable(def.linearOffset) || !PhysicsShapes::isUsable(def.angularOffset))
+        return reject("offset not finite or out of range");
+    if (!allFinite({def.correctionFactor, def.maxForce, def.maxTorque})) return reject("value not finite");
     return world->CreateJoint(&def);
 }

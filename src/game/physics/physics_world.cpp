@@ -20,6 +20,9 @@ PhysicsWorld::PhysicsWorld() : _world(std::make_unique<b2World>(b2Vec2(0.0f, -10
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // Dropping the queue may release the last hold on a component, whose clean-up must then leave this
+    // world alone rather than take a new reference to it.
+    _closing = true;
     if (currentWorld == this) currentWorld = nullptr;
     auto& worlds = liveWorlds();
     worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());

@@ -22,6 +22,8 @@ public:
 
     b2World& getWorld() { return *_world; }
     bool isLocked() const { return _world->IsLocked(); }
+    // True while the world is being destroyed: its bodies are going with it and nothing may hold it again.
+    bool isClosing() const { return _closing; }
 
     void step(float seconds);
 
@@ -47,4 +49,5 @@ private:
 
     std::unique_ptr<b2World> _world;
     std::vector<std::function<void()>> _deferred;
+    bool _closing = false;
 };

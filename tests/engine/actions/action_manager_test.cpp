@@ -34,6 +34,8 @@ TEST_F(ActionManagerTest, TagsIncludingNegativeOnes) {
     node->runAction(tagged(ScaleTo::create(1, 2), 0));
     auto untagged = node->runAction(FadeOut::create(1));
     EXPECT_EQ(node->getNumberOfRunningActions(), 4u);
+    EXPECT_EQ(node->getNumberOfRunningActionsByTag(-7), 2u);
+    EXPECT_EQ(node->getNumberOfRunningActionsByTag(0), 1u);
     EXPECT_EQ(node->getActionByTag(-7)->getTag(), -7);
     EXPECT_EQ(node->getActionByTag(Action::INVALID_TAG), nullptr);
     EXPECT_EQ(node->getActionByTag(5), nullptr);

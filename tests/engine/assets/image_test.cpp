@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <filesystem>
+
 #include "engine/assets/file_utils.hpp"
+#include "engine/assets/texture_cache.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using engine::Image;
@@ -107,5 +110,21 @@ TEST(ImageTest, SavesAndLoadsThroughFileUtils) {
     ASSERT_TRUE(back->initWithImageFile("shot.png"));
     EXPECT_EQ(back->getData(), img->getData());
     EXPECT_FALSE(Image::create()->initWithImageFile("missing.png"));
+    engine::FileUtils::freeInstance();
+}
+
+TEST(ImageTest, TextureCacheLoadsThroughARelativeSearchPath) {
+    testing_support::TempDir dir;
+    auto img = Image::createWithPixels(5, 3, checkerPixels(5, 3));
+    std::filesystem::create_directory(dir.file("sub"));
+    ASSERT_TRUE(img->saveToFile(dir.file("sub/tile.png")));
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir.path());
+    engine::FileUtils::getInstance().addSearchPath("sub");
+    auto texture = engine::TextureCache::getInstance().addImage("tile.png");
+    std::filesystem::current_path(cwd);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getPixelsWide(), 5);
+    engine::TextureCache::freeInstance();
     engine::FileUtils::freeInstance();
 }

@@ -274,6 +274,20 @@ TEST(DesignResolution, Policies) {
     }
 }
 
+TEST(DirectorLifetime, FreeingFromInsideAFrameWaitsForItsEnd) {
+    Director::freeInstance();
+    Director* d = Director::getInstance();
+    d->runWithScene(Scene::create());
+    auto node = Node::create();
+    d->getRunningScene()->addChild(node);
+    bool later = false;
+    node->runAction(CallFunc::create([] { Director::freeInstance(); }));
+    node->runAction(CallFunc::create([&] { later = true; }));
+    d->step(1.0f / 60);
+    EXPECT_TRUE(later);
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+}
+
 TEST(DirectorLifetime, FreeingRunsTheExitsAndANewOneStartsClean) {
     std::vector<std::string> hooks;
     g_hooks = &hooks;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <thread>
 
+#include "engine/core/director.hpp"
+#include "engine/core/scheduler.hpp"
 #include "tests/support/loopback_http_server.hpp"
 
 using namespace engine;
@@ -15,7 +17,10 @@ namespace {
 
 class HttpClientTest : public testing::Test {
 protected:
-    void TearDown() override { HttpClient::freeInstance(); }
+    void TearDown() override {
+        HttpClient::freeInstance();
+        Director::freeInstance();
+    }
 
     // Polls as a frame loop would until nothing is pending; the bound only keeps a broken client from hanging.
     static void pollUntilIdle() {
@@ -116,4 +121,22 @@ TEST_F(HttpClientTest, GoneOwnersAndCancelledRequestsAreNeverCalledBack) {
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->ok());
     EXPECT_EQ(called, 1);  // only the request started from the callback
+}
+
+TEST_F(HttpClientTest, TheDirectorsFramesPollWhileRequestsArePending) {
+    LoopbackHttpServer server({{"/ok", {200, "hi"}}});
+    Director* director = Director::getInstance();
+    HttpClient& client = HttpClient::getInstance();
+    std::optional<HttpResponse> reply;
+    client.get(server.url("/ok"), [&](const HttpResponse& r) { reply = r; });
+    EXPECT_TRUE(director->getScheduler()->isUpdateScheduled(&client));
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!reply && std::chrono::steady_clock::now() < giveUp) {
+        director->step(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->ok());
+    // Idle, it stops following the frames.
+    EXPECT_FALSE(director->getScheduler()->isUpdateScheduled(&client));
 }

@@ -7,6 +7,9 @@
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/core/director.hpp"
+#include "engine/core/event_dispatcher.hpp"
+#include "engine/core/event_listener.hpp"
+#include "engine/core/touch.hpp"
 #include "engine/scene/scene.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -107,10 +110,70 @@ TEST_F(RunLoopTest, WindowedTurnsFocusIntoBackgroundAndForegroundAndEndsOnQuit) 
     settings.width = 320;
     settings.height = 200;
     settings.frames = 1000;  // the quit ends it long before
-    EXPECT_EQ(RunLoop::runWindowed(app, settings), 0);
-    EXPECT_EQ(app.launches, 1);
-    if (app.backgrounds == 0) GTEST_SKIP() << "no window under this video driver; the run went headless";
+    int code = RunLoop::runWindowed(app, settings);
+    if (app.launches == 0) GTEST_SKIP() << "no window under this video driver";
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(app.foregrounds, 1);
     EXPECT_LT(app.frames, 1000);
+}
+
+TEST_F(RunLoopTest, ScriptedInputReachesListenersInDesignUnitsOnItsFrame) {
+    std::vector<std::string> heard;
+    CountingApp app;
+    app.onLaunch = [&heard, &app] {
+        Director* director = Director::getInstance();
+        auto touches = EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [&](Touch* t, Event*) {
+            heard.push_back("began " + std::to_string(t->getId()) + " " + std::to_string(int(t->getLocation().x)) +
+                            "," + std::to_string(int(t->getLocation().y)) + " @" + std::to_string(app.frames));
+            return true;
+        };
+        touches->onTouchEnded = [&](Touch* t, Event*) { heard.push_back("ended " + std::to_string(t->getId())); };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
+        auto keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [&](KeyCode k, Event*) { heard.push_back("down " + std::to_string(int(k))); };
+        keys->onKeyReleased = [&](KeyCode k, Event*) { heard.push_back("up " + std::to_string(int(k))); };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+    };
+    auto event = [](InputEvent::Type type, int id, Vec2 at, const char* key = "") {
+        InputEvent e;
+        e.type = type;
+        e.touchId = id;
+        e.screen = at;
+        e.key = key;
+        return e;
+    };
+    RunSettings settings;
+    settings.width = 480;  // half the design size: pixels are doubled into design units
+    settings.height = 320;
+    settings.frames = 6;
+    settings.input = {
+        {3, event(InputEvent::Type::KEY_DOWN, 0, {}, "space")},
+        {2, event(InputEvent::Type::TOUCH_BEGAN, 0, Vec2(100, 20))},  // 20 px below the top
+        {2, event(InputEvent::Type::TOUCH_ENDED, 0, Vec2(100, 20))},
+        {4, event(InputEvent::Type::KEY_DOWN, 0, {}, "NoSuchKey")},
+        {4, event(InputEvent::Type::BACK, 0, {})},
+    };
+    ASSERT_EQ(RunLoop::runHeadless(app, settings), 0);
+    const std::vector<std::string> expected = {
+        "began 0 200,600 @2",  // delivered before the third frame's updates
+        "ended 0",
+        "down " + std::to_string(int(KeyCode::SPACE)),
+        "down " + std::to_string(int(KeyCode::BACK)),
+        "up " + std::to_string(int(KeyCode::BACK)),
+    };
+    EXPECT_EQ(heard, expected);
+}
+
+TEST(KeyCodeFromNameTest, KnowsLettersDigitsAndNamedKeysInAnyCase) {
+    EXPECT_EQ(keyCodeFromName("A"), KeyCode::A);
+    EXPECT_EQ(keyCodeFromName("d"), KeyCode::D);
+    EXPECT_EQ(keyCodeFromName("7"), KeyCode::NUM_7);
+    EXPECT_EQ(keyCodeFromName("Space"), KeyCode::SPACE);
+    EXPECT_EQ(keyCodeFromName("LEFT"), KeyCode::LEFT_ARROW);
+    EXPECT_EQ(keyCodeFromName("Return"), KeyCode::ENTER);
+    EXPECT_EQ(keyCodeFromName("Escape"), KeyCode::BACK);
+    EXPECT_EQ(keyCodeFromName("F13"), KeyCode::NONE);
+    EXPECT_EQ(keyCodeFromName(""), KeyCode::NONE);
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/action_interval.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/texture_cache.hpp"
+#include "engine/core/director.hpp"
 #include "engine/render/recording_renderer.hpp"
+#include "engine/scene/scene.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/render_probe.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -78,7 +81,7 @@ protected:
         FileUtils::getInstance().addSearchPath(dir.path());
         SkeletonAnimation::setTextureLoader([this](const std::string& name) {
             loaded.push_back(name);
-            return SkeletonTexture{owner, fakeTexture()};
+            return texture;
         });
     }
     void TearDown() override {
@@ -86,7 +89,6 @@ protected:
         TextureCache::freeInstance();
         FileUtils::freeInstance();
     }
-    const Texture2D* fakeTexture() const { return reinterpret_cast<const Texture2D*>(owner.get()); }
     RefPtr<SkeletonAnimation> hero() {
         auto node = SkeletonAnimation::createWithJsonFile("hero.json", "hero.atlas");
         EXPECT_TRUE(node);
@@ -95,7 +97,7 @@ protected:
     float armRotation(const SkeletonAnimation& node) { return node.getPose().bones[2].rotation; }
 
     testing_support::TempDir dir;
-    RefPtr<Ref> owner = makeRef<Ref>();
+    RefPtr<Texture2D> texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
     std::vector<std::string> loaded;
 };
 
@@ -213,6 +215,26 @@ TEST_F(SkeletonAnimationTest, QueuedLoopFollowsAOnceAnimation) {
     EXPECT_NEAR(armRotation(*node), 0, 1e-4f);  // back to the setup pose
 }
 
+TEST_F(SkeletonAnimationTest, QueuedEntriesWaitForTheEndOfWhatPlaysAndStartFromTheirBeginning) {
+    auto node = hero();
+    ASSERT_TRUE(node);
+    // Queued behind a once animation that ended long ago: it takes over at once, from its start.
+    node->setAnimation(0, "land", false);
+    node->update(2);
+    node->addAnimation(0, "idle", true);
+    node->update(0.1f);
+    EXPECT_EQ(node->getCurrentName(), "idle");
+    EXPECT_NEAR(armRotation(*node), 18, 1e-3f);
+    // Queued behind a loop in its third round: it waits for the end of that round.
+    node->update(2.2f);
+    node->addAnimation(0, "land", false);
+    node->update(0.3f);
+    EXPECT_EQ(node->getCurrentName(), "idle");
+    node->update(0.5f);
+    EXPECT_EQ(node->getCurrentName(), "land");
+    EXPECT_NEAR(node->getPose().bones[1].y, 10 - 2, 1e-3f);
+}
+
 TEST_F(SkeletonAnimationTest, MixCrossFadesAndTimeScaleApplies) {
     auto node = hero();
     ASSERT_TRUE(node);
@@ -269,7 +291,7 @@ TEST_F(SkeletonAnimationTest, DrawsRegionsWithTintOpacityAndMirror) {
     // The hat slot shows nothing in the setup pose.
     ASSERT_EQ(renderer.entries().size(), 2u);
     const QuadCommand& body = renderer.entries()[0].quad;
-    EXPECT_EQ(body.texture, fakeTexture());
+    EXPECT_EQ(body.texture, texture.get());
     EXPECT_EQ(body.textureRect, Rect(0, 0, 20, 40));
     expectNear(body.vertices[0], Vec2(90, -10));
     expectNear(body.vertices[2], Vec2(110, 30));
@@ -298,7 +320,8 @@ TEST_F(SkeletonAnimationTest, DrawsRegionsWithTintOpacityAndMirror) {
 
 TEST_F(SkeletonAnimationTest, ScreenshotShowsThePosedPicturesFacingEitherWay) {
     using namespace testing_support;
-    // The page: the body region blue, the arm region (stored turned) white, the rest clear.
+    // The page: the body region blue, the arm region (stored turned counter-clockwise, so its tip is
+    // at the top) white at the tip and grey at the shoulder, the rest clear.
     std::vector<uint8_t> px(64 * 64 * 4, 0);
     auto fill = [&](int x0, int y0, int w, int h, Color4B c) {
         for (int y = y0; y < y0 + h; ++y)
@@ -308,13 +331,14 @@ TEST_F(SkeletonAnimationTest, ScreenshotShowsThePosedPicturesFacingEitherWay) {
             }
     };
     fill(0, 0, 20, 40, Color4B(0, 0, 255, 255));
-    fill(20, 0, 4, 10, Color4B::WHITE);
+    fill(20, 0, 4, 5, Color4B::WHITE);
+    fill(20, 5, 4, 5, Color4B(128, 128, 128, 255));
     ASSERT_TRUE(Image::createWithPixels(64, 64, px)->saveToFile(dir.file("hero.png")));
     SkeletonAnimation::setTextureLoader(nullptr);
     auto node = hero();
     ASSERT_TRUE(node);
     node->setPosition(50, 20);
-    const Color4B BLUE(0, 0, 255, 255), RED = Color4B::RED, BLACK = Color4B::BLACK;
+    const Color4B BLUE(0, 0, 255, 255), RED = Color4B::RED, DARK_RED(128, 0, 0, 255), BLACK = Color4B::BLACK;
     struct Probe {
         int x, y;
         Color4B color;
@@ -328,12 +352,40 @@ TEST_F(SkeletonAnimationTest, ScreenshotShowsThePosedPicturesFacingEitherWay) {
             EXPECT_TRUE(closeTo(pixelAt(*image, p.x, p.y), p.color))
                 << name << " " << p.x << "," << p.y << " is " << describe(pixelAt(*image, p.x, p.y));
     };
-    // The red slot colour tints the white arm, right of the body; at 0.5 s into "idle" it points up.
-    check("skeleton_setup", {{45, 30, BLUE}, {63, 30, RED}, {70, 30, BLACK}, {37, 30, BLACK}});
+    // The red slot colour tints the arm, right of the body; at 0.5 s into "idle" it points up.
+    check("skeleton_setup", {{45, 30, BLUE}, {57, 30, DARK_RED}, {63, 30, RED}, {70, 30, BLACK}, {37, 30, BLACK}});
     node->setAnimation(0, "idle", true);
     node->update(0.5f);
-    check("skeleton_idle", {{55, 37, RED}, {63, 30, BLACK}});
+    check("skeleton_idle", {{55, 32, DARK_RED}, {55, 38, RED}, {63, 30, BLACK}});
     node->clearTracks();
     node->setRotation3D(Vec3(0, 180, 0));
-    check("skeleton_left", {{45, 30, BLUE}, {37, 30, RED}, {63, 30, BLACK}});
+    check("skeleton_left", {{45, 30, BLUE}, {43, 30, DARK_RED}, {37, 30, RED}, {63, 30, BLACK}});
+}
+
+TEST_F(SkeletonAnimationTest, PlaysHeadlessInARunningScene) {
+    auto node = hero();
+    ASSERT_TRUE(node);
+    Director* director = Director::getInstance();
+    auto scene = Scene::create();
+    scene->addChild(node);
+    director->runWithScene(scene);
+    node->setAnimation(0, "land", false);
+    node->addAnimation(0, "idle", true);
+    for (int frame = 0; frame < 36; ++frame) director->step(1.0f / 60);  // 0.6 s
+    EXPECT_EQ(node->getCurrentName(), "idle");
+    EXPECT_NEAR(armRotation(*node), 18, 0.5f);
+    // Tinted black and faded out by actions, as when the hero dies.
+    node->runAction(TintTo::create(0.1f, Color3B::BLACK));
+    node->runAction(FadeTo::create(0.1f, 0));
+    for (int frame = 0; frame < 10; ++frame) director->step(1.0f / 60);
+    RecordingRenderer renderer;
+    node->visit(renderer, VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 2u);
+    EXPECT_EQ(renderer.entries()[1].quad.color, Color4B(0, 0, 0, 0));
+    // Off the stage it stops.
+    float before = armRotation(*node);
+    node->removeFromParent();
+    director->step(0.25f);
+    EXPECT_FLOAT_EQ(armRotation(*node), before);
+    Director::freeInstance();
 }

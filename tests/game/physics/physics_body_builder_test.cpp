@@ -138,6 +138,8 @@ TEST_F(PhysicsBodyBuilderTest, UnsafeGeometryIsSkippedAndReported) {
         R"({"kind": "solidbox", "x": 1e30})",
         R"({"kind": "solidbox", "density": 1, "x": 5000, "width": 0.05, "height": 0.05})",
         R"({"kind": "solidbox", "density": -1})",
+        R"({"kind": "solidbox", "friction": -0.5})",
+        R"({"kind": "polygon", "vertices": [[0, 0], [1, 0], [0, 1]], "restitution": 1e30})",
     };
     for (const char* fixture : bad) {
         testing_support::LogCapture log;

@@ -5,6 +5,9 @@
 #include <box2d/b2_revolute_joint.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "game/factory/component_registry.hpp"
 #include "game/physics/body_user_data.hpp"
 #include "game/physics/physics_anchors.hpp"
@@ -168,9 +171,13 @@ TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
         R"({"type": "revolute", "a": "a", "b": "a"})",
         R"({"type": "prismatic", "a": "a", "b": "b", "limit": true, "lower": 1, "upper": -1})",
         R"({"type": "revolute", "a": "a", "b": "b", "limit": true, "lower": 1, "upper": -1})",
+        R"({"type": "distance", "a": "a", "b": "b", "frequency": 1e30, "dampingRatio": 1})",
+        R"({"type": "motor", "a": "a", "b": "b", "linearOffset": [1e38, 0]})",
+        R"({"type": "motor", "a": "a", "b": "b", "angularOffset": 1e38})",
+        R"({"type": "revolute", "a": "a", "b": "b", "anchorA": [0, 1e30]})",
     };
     for (const char* r : rejected) EXPECT_EQ(PhysicsComponent::createJoint(record(r), *members), nullptr) << r;
-    EXPECT_EQ(log.count("data error"), 3);
+    EXPECT_EQ(log.count("data error"), 7);
     EXPECT_EQ(b2().GetJointCount(), 5);
     physics_test::stepSeconds(*world, 0.5f);
 }
@@ -184,7 +191,11 @@ struct SpawnDuringContact : b2ContactListener {
         spawned->addComponent(component);
         PhysicsComponent::initPrototype(component.get(), record(R"({"rotateAtCenter": true})"), nullptr);
         static_cast<PhysicsComponent*>(component.get())->setBodyEnabled(false);
+        static_cast<PhysicsComponent*>(component.get())->setBodyTransform({4, 5}, 0);
+        // Teleporting the hero from a contact rule.
+        if (hero) hero->setBodyTransform({-2, 3}, 0);
     }
+    PhysicsComponent* hero = nullptr;
     RefPtr<Quenda::Entity> spawned;
     RefPtr<Quenda::Component> component;
 };
@@ -193,9 +204,11 @@ TEST_F(PhysicsComponentTest, BuildingDuringAContactIsDeferredToBeforeTheNextStep
     SpawnDuringContact listener;
     b2().SetContactListener(&listener);
     PhysicsFactory::createPlatform(b2(), {10, 1}, {0, -0.5f}, 999, false);
-    b2Body* hero = PhysicsFactory::createCharacterBox(b2(), {1, 1.25f});
-    hero->SetTransform({0, 1}, 0);
+    RefPtr<PhysicsComponent> hero = PhysicsComponent::create(PhysicsFactory::createCharacterBox(b2(), {1, 1.25f}));
+    hero->getBody()->SetTransform({0, 1}, 0);
+    listener.hero = hero.get();
     for (int i = 0; i < 60 && !listener.spawned; ++i) world->step(1.0f / 60);
+    EXPECT_LT(hero->getBody()->GetPosition().y, 1) << "not moved while locked";
     ASSERT_NE(listener.spawned, nullptr);
     auto* p = static_cast<PhysicsComponent*>(listener.component.get());
     EXPECT_EQ(p->getBody(), nullptr) << "nothing built while the world was locked";
@@ -206,6 +219,58 @@ TEST_F(PhysicsComponentTest, BuildingDuringAContactIsDeferredToBeforeTheNextStep
     EXPECT_EQ(BodyUserData::of(p->getBody()).getEntity(), listener.spawned.get());
     EXPECT_EQ(PhysicsAnchors::countAnchors(p->getBody()), 1);
     EXPECT_FALSE(p->getBody()->IsEnabled());
+    EXPECT_EQ(p->getBody()->GetPosition(), b2Vec2(4, 5));
+    EXPECT_EQ(hero->getBody()->GetPosition(), b2Vec2(-2, 3));
+    testing_support::LogCapture log;
+    hero->setBodyTransform({NAN, 0}, 0);
+    hero->setBodyTransform({0, 1e9f}, 0);
+    EXPECT_EQ(hero->getBody()->GetPosition(), b2Vec2(-2, 3));
+    EXPECT_EQ(log.count("not moved"), 2);
+}
+
+// Runs `work` once, inside the first contact of a step.
+struct OnFirstContact : b2ContactListener {
+    void BeginContact(b2Contact*) override {
+        if (!work) return;
+        auto w = std::move(work);
+        work = nullptr;
+        w();
+    }
+    std::function<void()> work;
+};
+
+TEST_F(PhysicsComponentTest, ABodyRemovedDuringAContactLosesItsOwnerAtOnceAndGoesBeforeTheNextStep) {
+    PhysicsFactory::createPlatform(b2(), {10, 1}, {0, -0.5f}, 999, false);
+    RefPtr<Quenda::Entity> e = entity(R"({"body": {"type": "dynamic", "fixtures": [{"density": 1, "tag": 1200,
+        "catBits": "Monster", "maskBits": "Platform"}]}})",
+                                      R"({"rotateAtCenter": true})");
+    b2Body* body = physicsOf(e.get())->getBody();
+    body->SetTransform({0, 0.2f}, 0);
+    OnFirstContact listener;
+    listener.work = [&] { e->removeComponentByClass(PhysicsComponent::classId()); };
+    b2().SetContactListener(&listener);
+    for (int i = 0; i < 60 && listener.work; ++i) world->step(1.0f / 60);
+    b2().SetContactListener(nullptr);
+    ASSERT_FALSE(listener.work);
+    EXPECT_EQ(b2().GetBodyCount(), 3) << "still there: the world was locked";
+    EXPECT_EQ(BodyUserData::of(body).getKind(), BodyUserData::Kind::NONE);
+    EXPECT_EQ(getFixtureTag(body->GetFixtureList()), 0);
+    world->runDeferredActions();
+    EXPECT_EQ(b2().GetBodyCount(), 1) << "body and anchor gone, the platform stays";
+}
+
+TEST_F(PhysicsComponentTest, AWorldDestroyedWithQueuedWorkReleasesTheComponentsOnce) {
+    PhysicsFactory::createPlatform(b2(), {10, 1}, {0, -0.5f}, 999, false);
+    RefPtr<PhysicsComponent> c = PhysicsComponent::create(PhysicsFactory::createCharacterBox(b2(), {1, 1.25f}));
+    c->getBody()->SetTransform({0, 1}, 0);
+    OnFirstContact listener;
+    listener.work = [&] { c->setBodyEnabled(false); };
+    b2().SetContactListener(&listener);
+    for (int i = 0; i < 60 && listener.work; ++i) world->step(1.0f / 60);
+    b2().SetContactListener(nullptr);
+    ASSERT_EQ(world->getDeferredCount(), 1u);
+    c = nullptr;  // the queue holds the last reference
+    world = nullptr;
 }
 
 TEST_F(PhysicsComponentTest, ActivateAndDeactivateCommandsAndPooling) {
