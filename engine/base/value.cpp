@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <limits>
 #include <new>
 #include <sstream>
@@ -164,16 +163,18 @@ void Value::moveFrom(Value& o) noexcept {
 }
 
 namespace {
-// Frees a tree member by member, fetching the next member while this one's subtree goes: freeing a
-// large tree is otherwise one cache miss after another.
+// Frees a tree member by member. Following the member list alone is one cache miss after another;
+// the buckets lead to nearly every member independently, so fetch through them first and the misses
+// overlap.
 template <typename Map>
 void emptyMembers(Map& map) {
-    for (auto it = map.begin(); it != map.end();) {
-        auto next = std::next(it);
-        if (next != map.end()) __builtin_prefetch(&*next);
-        it->second.clear();
-        it = next;
+    if (map.size() > 1) {
+        for (size_t b = 0, n = map.bucket_count(); b < n; ++b) {
+            auto it = map.begin(b);
+            if (it != map.end(b)) __builtin_prefetch(&*it);
+        }
     }
+    for (auto& member : map) member.second.clear();
 }
 }  // namespace
 
