@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/log.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine {
@@ -143,7 +144,14 @@ void Node::addChild(const RefPtr<Node>& child, int z, const std::string& name) {
 }
 
 void Node::insertChild(const RefPtr<Node>& child, int z) {
-    if (!child || child.get() == this) return;
+    if (!child) return;
+    // A node cannot hold itself or an ancestor: every walk of the tree would loop for ever.
+    for (const Node* p = this; p; p = p->_parent) {
+        if (p == child.get()) {
+            logError("Node: a node cannot be added below itself; ignored");
+            return;
+        }
+    }
     if (child->_parent) {
         if (child->_parent == this) return;
         child->removeFromParentAndCleanup(false);  // reparenting keeps actions and timers

@@ -7,6 +7,7 @@
 #include "engine/actions/action_interval.hpp"
 #include "engine/render/recording_renderer.hpp"
 #include "engine/scene/scene.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/manual_director.hpp"
 
 using namespace engine;
@@ -126,6 +127,22 @@ TEST(Node, LifeCycleHooksAndReparenting) {
     EXPECT_FALSE(n->isRunning());
     EXPECT_EQ(n->getReferenceCount(), 1);
     EXPECT_EQ(log, (std::vector<std::string>{"n.enter", "n.exit", "n.enter", "n.exit"}));
+}
+
+TEST(Node, ANodeCannotBeAddedBelowItself) {
+    testing_support::LogCapture log;
+    auto a = Node::create();
+    auto b = Node::create();
+    auto c = Node::create();
+    a->addChild(b);
+    b->addChild(c);
+    c->addChild(a);
+    a->addChild(a);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(c->getChildrenCount(), 0u);
+    EXPECT_EQ(a->getChildrenCount(), 1u);
+    EXPECT_EQ(drawOrder(*a).size(), 0u);  // the walk ends
+    EXPECT_EQ(log.count("cannot be added below itself"), 2);
 }
 
 // Every way of taking a child out: with cleanup the whole removed subtree stops its actions and timers;
