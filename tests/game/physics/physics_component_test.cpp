@@ -259,6 +259,34 @@ TEST_F(PhysicsComponentTest, ABodyRemovedDuringAContactLosesItsOwnerAtOnceAndGoe
     EXPECT_EQ(b2().GetBodyCount(), 1) << "body and anchor gone, the platform stays";
 }
 
+TEST_F(PhysicsComponentTest, AGroupBuiltDuringAContactGetsItsJointAfterItsBodies) {
+    PhysicsFactory::createPlatform(b2(), {10, 1}, {0, -0.5f}, 999, false);
+    RefPtr<PhysicsComponent> hero = PhysicsComponent::create(PhysicsFactory::createCharacterBox(b2(), {1, 1.25f}));
+    hero->getBody()->SetTransform({0, 1}, 0);
+    RefPtr<Quenda::Entity> a, b;
+    RefPtr<GroupMembers> members(new GroupMembers());
+    OnFirstContact listener;
+    listener.work = [&] {
+        a = entity(DYNAMIC_BOX);
+        b = entity(DYNAMIC_BOX);
+        members->setObject("a", a);
+        members->setObject("b", b);
+        EXPECT_EQ(PhysicsComponent::createJoint(record(R"({"type": "revolute", "a": "a", "b": "b"})"), *members),
+                  nullptr);
+    };
+    b2().SetContactListener(&listener);
+    for (int i = 0; i < 60 && listener.work; ++i) world->step(1.0f / 60);
+    b2().SetContactListener(nullptr);
+    ASSERT_FALSE(listener.work);
+    EXPECT_EQ(b2().GetJointCount(), 0);
+    world->runDeferredActions();
+    EXPECT_EQ(b2().GetJointCount(), 1);
+    b2Body* bodyA = physicsOf(a.get())->getBody();
+    ASSERT_NE(bodyA, nullptr);
+    ASSERT_NE(bodyA->GetJointList(), nullptr);
+    EXPECT_EQ(bodyA->GetJointList()->other, physicsOf(b.get())->getBody());
+}
+
 TEST_F(PhysicsComponentTest, AWorldDestroyedWithQueuedWorkReleasesTheComponentsOnce) {
     PhysicsFactory::createPlatform(b2(), {10, 1}, {0, -0.5f}, 999, false);
     RefPtr<PhysicsComponent> c = PhysicsComponent::create(PhysicsFactory::createCharacterBox(b2(), {1, 1.25f}));
