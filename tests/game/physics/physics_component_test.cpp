@@ -125,6 +125,19 @@ TEST_F(PhysicsComponentTest, SpringAndConstraintsAnchorsGoOnceWithTheComponent) 
     EXPECT_EQ(b2().GetJointCount(), 0);
 }
 
+TEST_F(PhysicsComponentTest, DynamicBodiesWithoutDensityFallAndHoldOnTheirJoints) {
+    const char* massless = R"({"body": {"type": "dynamic", "fixtures": [{"sensor": true}]}})";
+    RefPtr<Quenda::Entity> loose = entity(massless);
+    RefPtr<Quenda::Entity> sprung = entity(massless, R"({"springAtCenter": true, "rotateAtCenter": true})");
+    b2Body* falling = physicsOf(loose.get())->getBody();
+    b2Body* held = physicsOf(sprung.get())->getBody();
+    EXPECT_FLOAT_EQ(falling->GetMass(), 1);
+    physics_test::stepSeconds(*world, 1);
+    EXPECT_LT(falling->GetPosition().y, -4) << "falls like any dynamic body";
+    EXPECT_TRUE(held->GetPosition().IsValid());
+    EXPECT_LT(held->GetPosition().Length(), 1) << "bobs on its spring at the anchor";
+}
+
 TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
     RefPtr<Quenda::Entity> a = entity(DYNAMIC_BOX), b = entity(DYNAMIC_BOX),
                            bare = Quenda::World::getInstance()->createEntity();
