@@ -136,6 +136,15 @@ TEST_F(PhysicsComponentTest, DynamicBodiesWithoutDensityFallAndHoldOnTheirJoints
     EXPECT_LT(falling->GetPosition().y, -4) << "falls like any dynamic body";
     EXPECT_TRUE(held->GetPosition().IsValid());
     EXPECT_LT(held->GetPosition().Length(), 1) << "bobs on its spring at the anchor";
+
+    // A spring on a kinematic body has nothing to pull; it only keeps its slide.
+    RefPtr<Quenda::Entity> carried = entity(R"({"body": {"type": "kinematic"}})", R"({"springAtCenter": true})");
+    b2Body* kinematic = physicsOf(carried.get())->getBody();
+    ASSERT_NE(kinematic->GetJointList(), nullptr);
+    EXPECT_EQ(kinematic->GetJointList()->joint->GetType(), e_prismaticJoint);
+    EXPECT_EQ(kinematic->GetJointList()->next, nullptr);
+    physics_test::stepSeconds(*world, 0.5f);
+    EXPECT_TRUE(kinematic->GetPosition().IsValid());
 }
 
 TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
@@ -145,6 +154,9 @@ TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
     members->setObject("a", a);
     members->setObject("b", b);
     members->setObject("bare", bare);
+    RefPtr<Quenda::Entity> still = entity(R"({"body": {}})"), moved = entity(R"({"body": {"type": "kinematic"}})");
+    members->setObject("still", still);
+    members->setObject("moved", moved);
 
     auto* prismatic = static_cast<b2PrismaticJoint*>(
         PhysicsComponent::createJoint(record(R"({"type": "prismatic", "a": "a", "b": "b", "collide": true,
@@ -188,9 +200,10 @@ TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
         R"({"type": "motor", "a": "a", "b": "b", "linearOffset": [1e38, 0]})",
         R"({"type": "motor", "a": "a", "b": "b", "angularOffset": 1e38})",
         R"({"type": "revolute", "a": "a", "b": "b", "anchorA": [0, 1e30]})",
+        R"({"type": "distance", "a": "still", "b": "moved"})",
     };
     for (const char* r : rejected) EXPECT_EQ(PhysicsComponent::createJoint(record(r), *members), nullptr) << r;
-    EXPECT_EQ(log.count("data error"), 7);
+    EXPECT_EQ(log.count("data error"), 8);
     EXPECT_EQ(b2().GetJointCount(), 5);
     physics_test::stepSeconds(*world, 0.5f);
 }
