@@ -41,8 +41,13 @@ int usageError(const std::string& program, const std::string& why) {
     return 2;
 }
 
-int runLoop(engine::Application& app, const RunnerOptions& o, const engine::RunSettings& settings) {
+int runLoop(const std::string& program, engine::Application& app, const RunnerOptions& o,
+            const engine::RunSettings& settings) {
     bool headless = o.headless || !engine::RunLoop::hasDisplay();
+    // Nothing ends a headless run but its frame count; say so, or it looks like a hang.
+    if (headless && settings.frames < 0)
+        std::fprintf(stderr, "%s: running headless until interrupted (--frames N stops after N frames)\n",
+                     program.c_str());
     return headless ? engine::RunLoop::runHeadless(app, settings) : engine::RunLoop::runWindowed(app, settings);
 }
 
@@ -112,13 +117,13 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
         std::string work = writable + "showcase/";
         files.createDirectory(work);
         ShowcaseApp app(work);
-        code = runLoop(app, o, settings);
+        code = runLoop(program, app, o, settings);
     } else {
         host::DesktopHost host;
         host::setPort(&host);
         GameApplication app;
         settings.title = GameApplication::TITLE;
-        code = runLoop(app, o, settings);
+        code = runLoop(program, app, o, settings);
         host::setPort(nullptr);
     }
     freeEngine();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/message_text.hpp"
+
 namespace host {
 
 namespace {
@@ -9,6 +11,10 @@ Port* g_port = nullptr;
 }
 
 void Port::send(const std::string& text) { onSend(text); }
+
+void Port::send(std::string_view method, std::string_view parametersJson) {
+    onSend(makeMessageText(method, parametersJson));
+}
 
 void Port::receive(std::string text) {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -23,6 +24,8 @@ public:
 
     // Main thread: hand a message text to the host side.
     void send(const std::string& text);
+    // Main thread: the same for a named message; `parametersJson` is JSON text, null when empty.
+    void send(std::string_view method, std::string_view parametersJson);
 
     // Any thread: queue a message text from the host side for the main thread.
     void receive(std::string text);

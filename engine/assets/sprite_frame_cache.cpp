@@ -1,5 +1,6 @@
 #include "engine/assets/sprite_frame_cache.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -87,7 +88,16 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
         logf(LogLevel::ERROR, "sprite sheet '%s': not found", plist.c_str());
         return false;
     }
-    if (_byFile.count(full)) return true;
+    if (auto loaded = _byFile.find(full); loaded != _byFile.end()) {
+        // Loaded once, but frames may have gone since (removed by name, as unused, or taken over by
+        // another sheet); then the sheet is read again so every one of its names answers.
+        bool complete = std::all_of(loaded->second.begin(), loaded->second.end(), [this](const auto& entry) {
+            auto f = _frames.find(entry.first);
+            return f != _frames.end() && f->second.get() == entry.second;
+        });
+        if (complete) return true;
+        _byFile.erase(loaded);
+    }
     auto parsed = PlistReader::readFile(full);
     if (!parsed.ok() || !parsed.value.isMap()) {
         logf(LogLevel::ERROR, "sprite sheet '%s': %s", plist.c_str(),

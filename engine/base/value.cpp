@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <sstream>
 
 namespace engine {
@@ -46,20 +47,23 @@ float saturateToFloat(double v) {
 }
 
 double parseLeadingNumber(std::string_view text) {
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-    size_t start = i;
-    if (i < text.size() && text[i] == '+') start = ++i;
+    size_t first = i;
+    if (i < text.size() && text[i] == '+')
+        first = ++i;
+    else if (i < text.size() && text[i] == '-')
+        first = i + 1;
+    // Only decimal numbers: the words "inf" and "nan" (and "info") are not numbers in data.
+    if (!digit(first) && !(first < text.size() && text[first] == '.' && digit(first + 1))) return 0;
     double out = 0;
-    auto r = std::from_chars(text.data() + start, text.data() + text.size(), out);
+    auto r = std::from_chars(text.data() + i, text.data() + text.size(), out);
     if (r.ec == std::errc::result_out_of_range) {
-        bool neg = start < text.size() && text[start] == '-';
         // Overflow saturates; underflow is as good as zero.
-        std::string_view digits = text.substr(start);
-        bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos;
-        bool big = !tiny;
-        if (!big) return 0;
-        return neg ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+        std::string_view number(text.data() + i, static_cast<size_t>(r.ptr - (text.data() + i)));
+        if (number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos) return 0;
+        return text[i] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     }
     if (r.ec != std::errc()) return 0;
     return out;
@@ -85,12 +89,12 @@ Value::Value(int64_t v) {
     }
 }
 
-Value::Value(const char* v) : _type(Type::STRING) { _u.strVal = new std::string(v ? v : ""); }
-Value::Value(std::string_view v) : _type(Type::STRING) { _u.strVal = new std::string(v); }
-Value::Value(const std::string& v) : _type(Type::STRING) { _u.strVal = new std::string(v); }
-Value::Value(std::string&& v) : _type(Type::STRING) { _u.strVal = new std::string(std::move(v)); }
-Value::Value(const ValueVector& v) : _type(Type::VECTOR) { _u.vecVal = new ValueVector(v); }
-Value::Value(ValueVector&& v) : _type(Type::VECTOR) { _u.vecVal = new ValueVector(std::move(v)); }
+Value::Value(const char* v) : _type(Type::STRING) { new (&_u.strVal) std::string(v ? v : ""); }
+Value::Value(std::string_view v) : _type(Type::STRING) { new (&_u.strVal) std::string(v); }
+Value::Value(const std::string& v) : _type(Type::STRING) { new (&_u.strVal) std::string(v); }
+Value::Value(std::string&& v) : _type(Type::STRING) { new (&_u.strVal) std::string(std::move(v)); }
+Value::Value(const ValueVector& v) : _type(Type::VECTOR) { new (&_u.vecVal) ValueVector(v); }
+Value::Value(ValueVector&& v) : _type(Type::VECTOR) { new (&_u.vecVal) ValueVector(std::move(v)); }
 Value::Value(const ValueMap& v) : _type(Type::MAP) { _u.mapVal = new ValueMap(v); }
 Value::Value(ValueMap&& v) : _type(Type::MAP) { _u.mapVal = new ValueMap(std::move(v)); }
 Value::Value(const ValueMapIntKey& v) : _type(Type::INT_KEY_MAP) { _u.intMapVal = new ValueMapIntKey(v); }
@@ -117,30 +121,75 @@ Value& Value::operator=(Value&& o) noexcept {
     return *this;
 }
 
-void Value::copyFrom(const Value& o) {
-    _type = o._type;
+void Value::copyScalar(const Value& o) noexcept {
     switch (o._type) {
-        case Type::STRING: _u.strVal = new std::string(*o._u.strVal); break;
-        case Type::VECTOR: _u.vecVal = new ValueVector(*o._u.vecVal); break;
-        case Type::MAP: _u.mapVal = new ValueMap(*o._u.mapVal); break;
-        case Type::INT_KEY_MAP: _u.intMapVal = new ValueMapIntKey(*o._u.intMapVal); break;
-        default: _u = o._u; break;
+        case Type::BYTE: _u.byteVal = o._u.byteVal; break;
+        case Type::INTEGER: _u.intVal = o._u.intVal; break;
+        case Type::FLOAT: _u.floatVal = o._u.floatVal; break;
+        case Type::DOUBLE: _u.doubleVal = o._u.doubleVal; break;
+        case Type::BOOLEAN: _u.boolVal = o._u.boolVal; break;
+        default: break;
     }
 }
 
-void Value::moveFrom(Value& o) noexcept {
+// Only called on an empty value (type NONE, nothing constructed in the union).
+void Value::copyFrom(const Value& o) {
+    switch (o._type) {
+        case Type::STRING: new (&_u.strVal) std::string(o._u.strVal); break;
+        case Type::VECTOR: new (&_u.vecVal) ValueVector(o._u.vecVal); break;
+        case Type::MAP: _u.mapVal = new ValueMap(*o._u.mapVal); break;
+        case Type::INT_KEY_MAP: _u.intMapVal = new ValueMapIntKey(*o._u.intMapVal); break;
+        default: copyScalar(o); break;
+    }
     _type = o._type;
-    _u = o._u;
-    o._type = Type::NONE;
-    o._u.intVal = 0;
 }
+
+// Leaves o empty; like copyFrom, only called on an empty value.
+void Value::moveFrom(Value& o) noexcept {
+    switch (o._type) {
+        case Type::STRING: new (&_u.strVal) std::string(std::move(o._u.strVal)); break;
+        case Type::VECTOR: new (&_u.vecVal) ValueVector(std::move(o._u.vecVal)); break;
+        case Type::MAP: _u.mapVal = o._u.mapVal; break;
+        case Type::INT_KEY_MAP: _u.intMapVal = o._u.intMapVal; break;
+        default: copyScalar(o); break;
+    }
+    _type = o._type;
+    if (_type == Type::MAP || _type == Type::INT_KEY_MAP) {
+        o._type = Type::NONE;  // the box changed hands
+        o._u.intVal = 0;
+    } else {
+        o.clear();
+    }
+}
+
+namespace {
+// Frees a tree member by member. Following the member list alone is one cache miss after another;
+// the buckets lead to nearly every member independently, so fetch through them first and the misses
+// overlap.
+template <typename Map>
+void emptyMembers(Map& map) {
+    if (map.size() > 1) {
+        for (size_t b = 0, n = map.bucket_count(); b < n; ++b) {
+            auto it = map.begin(b);
+            if (it != map.end(b)) __builtin_prefetch(&*it);
+        }
+    }
+    for (auto& member : map) member.second.clear();
+}
+}  // namespace
 
 void Value::clear() {
     switch (_type) {
-        case Type::STRING: delete _u.strVal; break;
-        case Type::VECTOR: delete _u.vecVal; break;
-        case Type::MAP: delete _u.mapVal; break;
-        case Type::INT_KEY_MAP: delete _u.intMapVal; break;
+        case Type::STRING: _u.strVal.~basic_string(); break;
+        case Type::VECTOR: _u.vecVal.~ValueVector(); break;
+        case Type::MAP:
+            emptyMembers(*_u.mapVal);
+            delete _u.mapVal;
+            break;
+        case Type::INT_KEY_MAP:
+            emptyMembers(*_u.intMapVal);
+            delete _u.intMapVal;
+            break;
         default: break;
     }
     _type = Type::NONE;
@@ -159,7 +208,7 @@ int Value::asInt() const {
         case Type::FLOAT: return saturateToInt(_u.floatVal);
         case Type::DOUBLE: return saturateToInt(_u.doubleVal);
         case Type::BOOLEAN: return _u.boolVal ? 1 : 0;
-        case Type::STRING: return saturateToInt(parseLeadingNumber(*_u.strVal));
+        case Type::STRING: return saturateToInt(parseLeadingNumber(_u.strVal));
         default: return 0;
     }
 }
@@ -175,7 +224,7 @@ int64_t Value::asInt64() const {
     switch (_type) {
         case Type::FLOAT: return saturateToInt64(_u.floatVal);
         case Type::DOUBLE: return saturateToInt64(_u.doubleVal);
-        case Type::STRING: return saturateToInt64(parseLeadingNumber(*_u.strVal));
+        case Type::STRING: return saturateToInt64(parseLeadingNumber(_u.strVal));
         default: return asInt();
     }
 }
@@ -194,7 +243,7 @@ double Value::asDouble() const {
         case Type::FLOAT: return _u.floatVal;
         case Type::DOUBLE: return _u.doubleVal;
         case Type::BOOLEAN: return _u.boolVal ? 1.0 : 0.0;
-        case Type::STRING: return parseLeadingNumber(*_u.strVal);
+        case Type::STRING: return parseLeadingNumber(_u.strVal);
         default: return 0.0;
     }
 }
@@ -206,7 +255,7 @@ bool Value::asBool() const {
         case Type::FLOAT: return _u.floatVal != 0;
         case Type::DOUBLE: return _u.doubleVal != 0;
         case Type::BOOLEAN: return _u.boolVal;
-        case Type::STRING: return !(*_u.strVal == "0" || *_u.strVal == "false");
+        case Type::STRING: return !(_u.strVal == "0" || _u.strVal == "false");
         default: return false;
     }
 }
@@ -218,20 +267,18 @@ std::string Value::asString() const {
         case Type::FLOAT: return formatDouble(_u.floatVal);
         case Type::DOUBLE: return formatDouble(_u.doubleVal);
         case Type::BOOLEAN: return _u.boolVal ? "true" : "false";
-        case Type::STRING: return *_u.strVal;
+        case Type::STRING: return _u.strVal;
         default: return {};
     }
 }
 
-const ValueVector& Value::asValueVector() const { return _type == Type::VECTOR ? *_u.vecVal : EMPTY_VECTOR; }
+const ValueVector& Value::asValueVector() const { return _type == Type::VECTOR ? _u.vecVal : EMPTY_VECTOR; }
 const ValueMap& Value::asValueMap() const { return _type == Type::MAP ? *_u.mapVal : EMPTY_MAP; }
-const ValueMapIntKey& Value::asIntKeyMap() const {
-    return _type == Type::INT_KEY_MAP ? *_u.intMapVal : EMPTY_INT_MAP;
-}
+const ValueMapIntKey& Value::asIntKeyMap() const { return _type == Type::INT_KEY_MAP ? *_u.intMapVal : EMPTY_INT_MAP; }
 
 ValueVector& Value::asValueVector() {
     if (_type != Type::VECTOR) *this = Value(ValueVector{});
-    return *_u.vecVal;
+    return _u.vecVal;
 }
 ValueMap& Value::asValueMap() {
     if (_type != Type::MAP) *this = Value(ValueMap{});
@@ -251,8 +298,8 @@ bool Value::operator==(const Value& o) const {
         case Type::FLOAT: return _u.floatVal == o._u.floatVal;
         case Type::DOUBLE: return _u.doubleVal == o._u.doubleVal;
         case Type::BOOLEAN: return _u.boolVal == o._u.boolVal;
-        case Type::STRING: return *_u.strVal == *o._u.strVal;
-        case Type::VECTOR: return *_u.vecVal == *o._u.vecVal;
+        case Type::STRING: return _u.strVal == o._u.strVal;
+        case Type::VECTOR: return _u.vecVal == o._u.vecVal;
         case Type::MAP: return *_u.mapVal == *o._u.mapVal;
         case Type::INT_KEY_MAP: return *_u.intMapVal == *o._u.intMapVal;
     }

@@ -6,12 +6,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/small_block_pool.hpp"
+
 namespace engine {
 
 class Value;
-using ValueVector = std::vector<Value>;
-using ValueMap = std::unordered_map<std::string, Value>;
-using ValueMapIntKey = std::unordered_map<int, Value>;
+
+// Nodes and small lists come from a block pool: a data tree is thousands of small allocations.
+using ValueVector = std::vector<Value, SmallBlockAllocator<Value>>;
+using ValueMap = std::unordered_map<std::string, Value, std::hash<std::string>, std::equal_to<std::string>,
+                                    SmallBlockAllocator<std::pair<const std::string, Value>>>;
+using ValueMapIntKey = std::unordered_map<int, Value, std::hash<int>, std::equal_to<int>,
+                                          SmallBlockAllocator<std::pair<const int, Value>>>;
 
 // A dynamically typed value: the shape of every data record.
 // Conversions saturate: NaN reads as 0 and out-of-range numbers clamp to the target range.
@@ -85,18 +91,24 @@ public:
 private:
     void copyFrom(const Value& o);
     void moveFrom(Value& o) noexcept;
+    void copyScalar(const Value& o) noexcept;
 
+    // Strings and lists live inside the value, not in a separate heap box: a data tree has one
+    // allocation fewer per node and frees without an extra pointer hop. Maps stay boxed, they would
+    // make every value (and every list element) twice as big.
     union U {
+        U() noexcept : intVal(0) {}
+        ~U() {}
         uint8_t byteVal;
         int intVal;
         float floatVal;
         double doubleVal;
         bool boolVal;
-        std::string* strVal;
-        ValueVector* vecVal;
+        std::string strVal;
+        ValueVector vecVal;
         ValueMap* mapVal;
         ValueMapIntKey* intMapVal;
-    } _u{};
+    } _u;
     Type _type = Type::NONE;
 };
 

@@ -172,6 +172,13 @@ void EventDispatcher::dispatchTouch(EventTouch& event) {
     for (Touch* touch : event.getTouches()) {
         const int id = touch->getId();
         bool swallowed = false;
+        if (code == EventTouch::Code::BEGAN) {
+            // A finger going down ends any earlier one of that id whose end was never heard (input is
+            // dropped during transitions): its claimers must not take the new finger for theirs.
+            for (auto& l : _listeners)
+                if (l->_kind == EventListener::Kind::TOUCH_ONE_BY_ONE)
+                    static_cast<EventListenerTouchOneByOne*>(l.get())->forgetTouch(id);
+        }
         for (auto& base : oneByOne) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
             if (!l->isActive()) continue;  // removed or stopped by an earlier callback

@@ -17,7 +17,24 @@ void eraseOne(std::vector<T>& list, const T& item) {
 
 Scheduler::~Scheduler() { unscheduleAll(); }
 
+bool Scheduler::isDead(const Update& u) { return u.guarded && u.guard.expired(); }
+bool Scheduler::isDead(const Timer& t) { return t.guarded && t.guard.expired(); }
+
+// What a dead guarded target left waits for a tick to sweep it; until then another object may be made at
+// the same address, and must not find its subscription already made or its pause state taken over.
+void Scheduler::dropDead(const void* target) {
+    auto it = _targets.find(target);
+    if (it == _targets.end()) return;
+    std::vector<std::shared_ptr<Timer>> dead;
+    for (const auto& t : it->second.timers)
+        if (isDead(*t)) dead.push_back(t);
+    bool deadUpdate = it->second.update && isDead(*it->second.update);
+    for (const auto& t : dead) removeTimer(t);
+    if (deadUpdate) unscheduleUpdate(target);
+}
+
 Scheduler::TargetState& Scheduler::stateFor(const void* target, bool paused) {
+    dropDead(target);
     auto [it, inserted] = _targets.try_emplace(target);
     if (inserted) it->second.paused = paused;
     return it->second;
@@ -57,7 +74,7 @@ void Scheduler::unscheduleUpdate(const void* target) {
 
 bool Scheduler::isUpdateScheduled(const void* target) const {
     auto it = _targets.find(target);
-    return it != _targets.end() && it->second.update;
+    return it != _targets.end() && it->second.update && !isDead(*it->second.update);
 }
 
 void Scheduler::schedule(Callback callback, const void* target, float interval, unsigned repeat, float delay,
@@ -104,7 +121,7 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
     auto it = _targets.find(target);
     if (it == _targets.end()) return false;
     return std::any_of(it->second.timers.begin(), it->second.timers.end(),
-                       [&](const std::shared_ptr<Timer>& t) { return t->key == key; });
+                       [&](const std::shared_ptr<Timer>& t) { return t->key == key && !isDead(*t); });
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
@@ -145,8 +162,9 @@ bool Scheduler::isTargetPaused(const void* target) const {
 void Scheduler::update(float dt) {
     // Snapshots: callbacks may change both lists; removed entries are flagged and skipped.
     auto updates = _updates;
+    // The guard is checked first, so a dead target's entries go even while it was paused.
     for (const auto& u : updates) {
-        if (u->removed || isTargetPaused(u->target)) continue;
+        if (u->removed) continue;
         RefPtr<Ref> keepAlive;
         if (u->guarded) {
             keepAlive = u->guard.lock();
@@ -155,12 +173,13 @@ void Scheduler::update(float dt) {
                 continue;
             }
         }
+        if (isTargetPaused(u->target)) continue;
         auto callback = u->callback;  // the subscription may be replaced while it runs
         callback(dt);
     }
     auto timers = _timers;
     for (const auto& t : timers) {
-        if (t->removed || isTargetPaused(t->target)) continue;
+        if (t->removed) continue;
         RefPtr<Ref> keepAlive;
         if (t->guarded) {
             keepAlive = t->guard.lock();
@@ -169,6 +188,7 @@ void Scheduler::update(float dt) {
                 continue;
             }
         }
+        if (isTargetPaused(t->target)) continue;
         runTimer(*t, dt);
         if (!t->removed && t->repeat != REPEAT_FOREVER && t->runs > t->repeat) removeTimer(t);
     }

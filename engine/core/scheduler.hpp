@@ -83,6 +83,9 @@ private:
         std::vector<std::shared_ptr<Timer>> timers;
     };
 
+    static bool isDead(const Update& u);
+    static bool isDead(const Timer& t);
+    void dropDead(const void* target);
     TargetState& stateFor(const void* target, bool paused);
     void dropIfEmpty(const void* target);
     void removeTimer(const std::shared_ptr<Timer>& timer);

@@ -28,6 +28,80 @@ bool near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 // Quad corners in command order: bottom-left, bottom-right, top-right, top-left.
 enum { BL, BR, TR, TL };
 
+// How far outside the target geometry may reach before it is cut: SDL's triangle and rectangle
+// rasterisers work in integers and wrap on coordinates far off the target.
+constexpr float CLIP_MARGIN = 64;
+
+SDL_Vertex lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+    auto mix = [t](float u, float v) { return u + (v - u) * t; };
+    auto byte = [&](uint8_t u, uint8_t v) { return static_cast<uint8_t>(std::lround(mix(u, v))); };
+    SDL_Vertex r;
+    r.position = SDL_FPoint{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)};
+    r.color = SDL_Color{byte(a.color.r, b.color.r), byte(a.color.g, b.color.g), byte(a.color.b, b.color.b),
+                        byte(a.color.a, b.color.a)};
+    r.tex_coord = SDL_FPoint{mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)};
+    return r;
+}
+
+// Appends the triangle cut to the rectangle [x0, x1] x [y0, y1] as a fan of triangles, colours and
+// texture coordinates carried along, so what lands on the target is unchanged.
+void appendClipped(const SDL_Vertex* tri, float x0, float y0, float x1, float y1, std::vector<SDL_Vertex>& out) {
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const SDL_FPoint& p = tri[i].position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // nowhere to draw it
+        inside = inside && p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+    }
+    if (inside) {
+        out.insert(out.end(), tri, tri + 3);
+        return;
+    }
+    std::vector<SDL_Vertex> poly(tri, tri + 3), next;
+    // One edge of the rectangle at a time: keep what lies on its inner side.
+    auto cut = [&](auto distance) {
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const SDL_Vertex &a = poly[i], &b = poly[(i + 1) % poly.size()];
+            float da = distance(a.position), db = distance(b.position);
+            if (da >= 0) next.push_back(a);
+            if ((da >= 0) != (db >= 0)) next.push_back(lerp(a, b, da / (da - db)));
+        }
+        poly.swap(next);
+    };
+    cut([x0](const SDL_FPoint& p) { return p.x - x0; });
+    cut([x1](const SDL_FPoint& p) { return x1 - p.x; });
+    cut([y0](const SDL_FPoint& p) { return p.y - y0; });
+    cut([y1](const SDL_FPoint& p) { return y1 - p.y; });
+    for (size_t i = 1; i + 1 < poly.size(); ++i) out.insert(out.end(), {poly[0], poly[i], poly[i + 1]});
+}
+
+// Triangles (three vertices each) cut to the target and its margin, then drawn.
+void drawClipped(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* v, size_t count, int width,
+                 int height) {
+    const float x0 = -CLIP_MARGIN, y0 = -CLIP_MARGIN;
+    const float x1 = static_cast<float>(width) + CLIP_MARGIN, y1 = static_cast<float>(height) + CLIP_MARGIN;
+    std::vector<SDL_Vertex> clipped;
+    clipped.reserve(count);
+    for (size_t i = 0; i + 3 <= count; i += 3) appendClipped(v + i, x0, y0, x1, y1, clipped);
+    if (clipped.empty()) return;
+    if (!texture) {
+        SDL_RenderGeometry(renderer, nullptr, clipped.data(), static_cast<int>(clipped.size()), nullptr, 0);
+        return;
+    }
+    // One textured triangle at a time: SDL would take a pair forming a rectangle for a blit, which
+    // brings back the scratch surface and mistakes quarter turns.
+    for (size_t i = 0; i + 3 <= clipped.size(); i += 3)
+        SDL_RenderGeometry(renderer, texture, &clipped[i], 3, nullptr, 0);
+}
+
+// An upright rectangle kept to the target and its margin, for the same reason.
+SDL_FRect clampedRect(float x0, float y0, float x1, float y1, int width, int height) {
+    x0 = std::max(x0, -CLIP_MARGIN), y0 = std::max(y0, -CLIP_MARGIN);
+    x1 = std::min(x1, static_cast<float>(width) + CLIP_MARGIN);
+    y1 = std::min(y1, static_cast<float>(height) + CLIP_MARGIN);
+    return SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 std::unique_ptr<SoftwareRenderer> SoftwareRenderer::create(int width, int height) {
@@ -143,6 +217,7 @@ void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (int i = 0; i < 4; ++i) {
         p[i] = _toSdl.apply(q.vertices[i]);
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return;
         x0 = std::min(x0, p[i].x);
         x1 = std::max(x1, p[i].x);
         y0 = std::min(y0, p[i].y);
@@ -162,7 +237,7 @@ void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
     if (solid && axisAligned) {
         SDL_SetRenderDrawBlendMode(_renderer, blend);
         SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
-        SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_FRect r = clampedRect(x0, y0, x1, y1, _width, _height);
         SDL_RenderFillRectF(_renderer, &r);
         return;
     }
@@ -190,9 +265,6 @@ void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
         if (w < 1e-4f || h < 1e-4f) return;
         if (std::fabs(e1.dot(e2)) <= 1e-3f * w * h) {
             // A rectangle: one blit, rotated and mirrored as needed, as SDL draws sprites fastest.
-            SDL_SetTextureBlendMode(texture, blend);
-            SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-            SDL_SetTextureAlphaMod(texture, color.a);
             SDL_RendererFlip flip = SDL_FLIP_NONE;
             float angle = radiansToDegrees(std::atan2(e1.y, e1.x));
             if (e1.cross(e2) < 0) {
@@ -206,13 +278,75 @@ void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
                 }
             }
             if (std::fabs(angle) < 1e-3f) angle = 0;
-            Vec2 centre = a + (e1 + e2) * 0.5f;
-            SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-            const Rect& tr = q.textureRect;
-            SDL_Rect src{static_cast<int>(std::lround(tr.origin.x)), static_cast<int>(std::lround(tr.origin.y)),
-                         static_cast<int>(std::lround(tr.size.width)), static_cast<int>(std::lround(tr.size.height))};
-            SDL_RenderCopyExF(_renderer, texture, &src, &dst, angle, nullptr, flip);
-            return;
+            // SDL's blits take the destination in integers.
+            const float farOff = 1 << 20;
+            if (!(x0 < -farOff || y0 < -farOff || x1 > farOff || y1 > farOff)) {
+                SDL_SetTextureBlendMode(texture, blend);
+                SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(texture, color.a);
+                // The part of the picture (0..1 across e1 and e2) that can reach the target. SDL scales,
+                // turns or mirrors in a scratch surface of the whole destination, so a zoomed or rotating
+                // backdrop far larger than the target would cost time and memory for pixels never shown.
+                float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+                if (w * h > static_cast<float>(_width) * static_cast<float>(_height)) {
+                    s0 = t0 = 1, s1 = t1 = 0;
+                    const Vec2 corners[4] = {{-1, -1},
+                                             {static_cast<float>(_width) + 1, -1},
+                                             {-1, static_cast<float>(_height) + 1},
+                                             {static_cast<float>(_width) + 1, static_cast<float>(_height) + 1}};
+                    for (const Vec2& c : corners) {
+                        float s = (c - a).dot(e1) / (w * w), t = (c - a).dot(e2) / (h * h);
+                        s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, t), t1 = std::max(t1, t);
+                    }
+                    s0 = std::max(s0, 0.0f), t0 = std::max(t0, 0.0f), s1 = std::min(s1, 1.0f), t1 = std::min(t1, 1.0f);
+                    if (!(s0 < s1 && t0 < t1)) return;
+                }
+                // Whole source pixels, and the destination that exactly they cover.
+                const Rect& tr = q.textureRect;
+                const float sw = std::max(1.0f, std::round(tr.size.width)),
+                            sh = std::max(1.0f, std::round(tr.size.height));
+                const float px0 = std::floor(s0 * sw), px1 = std::ceil(s1 * sw);
+                const float py0 = std::floor(t0 * sh), py1 = std::ceil(t1 * sh);
+                s0 = px0 / sw, s1 = px1 / sw, t0 = py0 / sh, t1 = py1 / sh;
+                Vec2 centre = a + e1 * ((s0 + s1) / 2) + e2 * ((t0 + t1) / 2);
+                const float dw = w * (s1 - s0), dh = h * (t1 - t0);
+                SDL_FRect dst{centre.x - dw / 2, centre.y - dh / 2, dw, dh};
+                // Magnified so far that even one source pixel dwarfs the target: triangles instead.
+                const bool stillHuge = dw * dh > 4 * static_cast<float>(_width) * static_cast<float>(_height);
+                SDL_Rect src{static_cast<int>(std::lround(tr.origin.x + px0)),
+                             static_cast<int>(std::lround(tr.origin.y + py0)), static_cast<int>(px1 - px0),
+                             static_cast<int>(py1 - py0)};
+                if (!stillHuge || (angle == 0 && flip == SDL_FLIP_NONE && dw == src.w && dh == src.h)) {
+                    SDL_RenderCopyExF(_renderer, texture, &src, &dst, angle, nullptr, flip);
+                    return;
+                }
+                // Then only a few texels can show; each is a solid quad (SDL's textured triangles lose
+                // their place inside a texel at such magnification).
+                const int texW = q.texture->getPixelsWide(), texH = q.texture->getPixelsHigh();
+                if (src.w * src.h <= 64 && src.x >= 0 && src.y >= 0 && src.x + src.w <= texW && src.y + src.h <= texH) {
+                    const std::vector<uint8_t>& texels = q.texture->getPixels();
+                    const Vec2 du = e1 / sw, dv = e2 / sh;
+                    SDL_SetRenderDrawBlendMode(_renderer, blend);
+                    for (int j = 0; j < src.h; ++j)
+                        for (int i = 0; i < src.w; ++i) {
+                            const uint8_t* t =
+                                &texels[(static_cast<size_t>(src.y + j) * static_cast<size_t>(texW) + src.x + i) * 4];
+                            const SDL_Color c{
+                                static_cast<uint8_t>(t[0] * color.r / 255), static_cast<uint8_t>(t[1] * color.g / 255),
+                                static_cast<uint8_t>(t[2] * color.b / 255), static_cast<uint8_t>(t[3] * color.a / 255)};
+                            if (c.a == 0 && blend != SDL_BLENDMODE_NONE) continue;
+                            const Vec2 o = a + du * (px0 + static_cast<float>(i)) + dv * (py0 + static_cast<float>(j));
+                            const Vec2 corner[4] = {o, o + du, o + du + dv, o + dv};
+                            SDL_Vertex tri[6];
+                            const int order[6] = {0, 1, 2, 0, 2, 3};
+                            for (int k = 0; k < 6; ++k)
+                                tri[k] =
+                                    SDL_Vertex{SDL_FPoint{corner[order[k]].x, corner[order[k]].y}, c, SDL_FPoint{0, 0}};
+                            drawClipped(_renderer, nullptr, tri, 6, _width, _height);
+                        }
+                    return;
+                }
+            }
         }
     }
 
@@ -227,7 +361,7 @@ void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
         v[i].tex_coord =
             SDL_FPoint{(tr.origin.x + uv[i].x * tr.size.width) / tw, (tr.origin.y + uv[i].y * tr.size.height) / th};
     }
-    const int indices[6] = {BL, BR, TR, BL, TR, TL};
+    const SDL_Vertex triangles[6] = {v[BL], v[BR], v[TR], v[BL], v[TR], v[TL]};
     if (texture) {
         SDL_SetTextureBlendMode(texture, blend);
         SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -235,7 +369,7 @@ void SoftwareRenderer::renderQuad(const QuadCommand& q, bool coverageOnly) {
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, blend);
     }
-    SDL_RenderGeometry(_renderer, texture, v, 4, indices, 6);
+    drawClipped(_renderer, texture, triangles, 6, _width, _height);
 }
 
 void SoftwareRenderer::drawTriangles(const TrianglesCommand& triangles) {
@@ -278,12 +412,12 @@ void SoftwareRenderer::renderTriangles(const TrianglesCommand& cmd, bool coverag
         };
         if (corners && near(area(0) + area(3), (x1 - x0) * (y1 - y0))) {
             SDL_SetRenderDrawColor(_renderer, one.r, one.g, one.b, one.a);
-            SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+            SDL_FRect r = clampedRect(x0, y0, x1, y1, _width, _height);
             SDL_RenderFillRectF(_renderer, &r);
             return;
         }
     }
-    SDL_RenderGeometry(_renderer, nullptr, v.data(), static_cast<int>(n), nullptr, 0);
+    drawClipped(_renderer, nullptr, v.data(), n, _width, _height);
 }
 
 void SoftwareRenderer::pushScissor(const Rect& worldRect) {

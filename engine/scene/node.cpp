@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/log.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine {
 
 namespace {
 uint64_t g_nextOrderOfArrival = 1;
+
+Color3B multiplyColors(Color3B a, Color3B b) {
+    return Color3B(static_cast<uint8_t>(a.r * b.r / 255), static_cast<uint8_t>(a.g * b.g / 255),
+                   static_cast<uint8_t>(a.b * b.b / 255));
 }
+}  // namespace
 
 RefPtr<Node> Node::create() {
     RefPtr<Node> node(new Node());
@@ -138,7 +144,14 @@ void Node::addChild(const RefPtr<Node>& child, int z, const std::string& name) {
 }
 
 void Node::insertChild(const RefPtr<Node>& child, int z) {
-    if (!child || child.get() == this) return;
+    if (!child) return;
+    // A node cannot hold itself or an ancestor: every walk of the tree would loop for ever.
+    for (const Node* p = this; p; p = p->_parent) {
+        if (p == child.get()) {
+            logError("Node: a node cannot be added below itself; ignored");
+            return;
+        }
+    }
     if (child->_parent) {
         if (child->_parent == this) return;
         child->removeFromParentAndCleanup(false);  // reparenting keeps actions and timers
@@ -274,37 +287,35 @@ void Node::cleanup() {
     for (auto& c : children) c->cleanup();
 }
 
+// Most nodes are leaves with full opacity and white colour; the path for them stays short.
 void Node::visit(Renderer& renderer, const VisitState& parent) {
     if (!_visible) return;
-    VisitState state;
-    bool dirty = parent.dirty || _visitDirty || _transformDirty;
-    state.transform = parent.transform.concat(getNodeToParentTransform());
-    state.dirty = dirty;
-    _visitDirty = false;
-    state.opacity = _opacity == 255 ? parent.opacity : parent.opacity * (_opacity / 255.0f);
-    if (_color == Color3B::WHITE) {
-        state.color = parent.color;
+    const bool dirty = parent.dirty | _visitDirty | _transformDirty;
+    if (_visitDirty) _visitDirty = false;
+    VisitState state{parent.transform.concat(getNodeToParentTransform()), parent.opacity, parent.color, dirty};
+    if (_opacity != 255 || _color != Color3B::WHITE) [[unlikely]] {
+        state.opacity *= static_cast<float>(_opacity) / 255.0f;
+        state.color = multiplyColors(parent.color, _color);
+    }
+    if (_children.empty()) {
+        draw(renderer, state);
+    } else if (_cascadeOpacity && _cascadeColor) {
+        visitChildren(renderer, state, state);
     } else {
-        state.color = Color3B(static_cast<uint8_t>(parent.color.r * _color.r / 255),
-                              static_cast<uint8_t>(parent.color.g * _color.g / 255),
-                              static_cast<uint8_t>(parent.color.b * _color.b / 255));
+        VisitState forChildren = state;
+        if (!_cascadeOpacity) forChildren.opacity = 1.0f;
+        if (!_cascadeColor) forChildren.color = Color3B::WHITE;
+        visitChildren(renderer, state, forChildren);
     }
-    // Children share this state unless cascading is off; copying the state just written stalls the
-    // store buffer and dominated the cost of a visit.
-    const VisitState* forChildren = &state;
-    VisitState adjusted;
-    if (!_children.empty() && (!_cascadeOpacity || !_cascadeColor)) {
-        adjusted = state;
-        if (!_cascadeOpacity) adjusted.opacity = 1.0f;
-        if (!_cascadeColor) adjusted.color = Color3B::WHITE;
-        forChildren = &adjusted;
-    }
+}
 
+void Node::visitChildren(Renderer& renderer, const VisitState& state, const VisitState& forChildren) {
     if (_reorderChildDirty) sortAllChildren();
-    size_t i = 0, n = _children.size();
-    for (; i < n && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, *forChildren);
+    // The live size bounds the walk: a draw that rebuilds its children must not read past their end.
+    size_t i = 0;
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, forChildren);
     draw(renderer, state);
-    for (; i < n; ++i) _children[i]->visit(renderer, *forChildren);
+    for (; i < _children.size(); ++i) _children[i]->visit(renderer, forChildren);
 }
 
 void Node::draw(Renderer&, const VisitState&) {}

@@ -19,7 +19,7 @@ struct VisitState {
     AffineTransform transform;  // node to world
     float opacity = 1.0f;       // displayed opacity of the parent, 0..1, if it cascades
     Color3B color = Color3B::WHITE;
-    bool dirty = true;          // an ancestor's transform changed since the last visit
+    bool dirty = true;  // an ancestor's transform changed since the last visit
 };
 
 // The scene-graph node: a transform, children ordered by z then insertion, life-cycle hooks,
@@ -44,7 +44,9 @@ public:
 
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return _anchorPoint; }
-    Vec2 getAnchorPointInPoints() const { return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+    }
     // Scenes and layers place their origin, not their anchor, at their position.
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
@@ -74,7 +76,9 @@ public:
     Vec2 convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
     // The same relative to the anchor point.
     Vec2 convertToNodeSpaceAR(const Vec2& world) const { return convertToNodeSpace(world) - getAnchorPointInPoints(); }
-    Vec2 convertToWorldSpaceAR(const Vec2& local) const { return convertToWorldSpace(local + getAnchorPointInPoints()); }
+    Vec2 convertToWorldSpaceAR(const Vec2& local) const {
+        return convertToWorldSpace(local + getAnchorPointInPoints());
+    }
     // The content rectangle transformed into the parent's space; children are not included.
     virtual Rect getBoundingBox() const;
 
@@ -164,7 +168,8 @@ public:
     // Keyed timers: repeat counts extra runs after the first (0 once); `REPEAT_FOREVER` never stops.
     static constexpr unsigned REPEAT_FOREVER = 0xfffffffeu;
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
-    void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay, const std::string& key);
+    void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
+                  const std::string& key);
     void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
@@ -180,6 +185,7 @@ protected:
 
 private:
     void insertChild(const RefPtr<Node>& child, int z);
+    void visitChildren(Renderer& renderer, const VisitState& state, const VisitState& forChildren);
     void detachChild(size_t index, bool cleanup);
 
     Vec2 _position;

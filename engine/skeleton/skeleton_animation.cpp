@@ -183,7 +183,9 @@ void SkeletonAnimation::draw(Renderer& renderer, const VisitState& state) {
         QuadCommand cmd;
         cmd.texture = _textures[region->page].get();
         cmd.textureRect = region->rect;
-        cmd.rotated = region->rotated;
+        // The renderer's rotated pictures are turned clockwise; the packer turns them the other way,
+        // which is that turn and a half-turn more.
+        cmd.rotated = cmd.flipX = cmd.flipY = region->rotated;
         cmd.vertices[0] = toWorld.apply(Vec2(left, bottom));
         cmd.vertices[1] = toWorld.apply(Vec2(right, bottom));
         cmd.vertices[2] = toWorld.apply(Vec2(right, top));

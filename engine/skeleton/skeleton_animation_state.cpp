@@ -89,8 +89,23 @@ const SkeletonTrackEntry* SkeletonAnimationState::addAnimation(int index, const 
         makeCurrent(*t, std::move(entry));
         return t->current.get();
     }
-    float mix = getMix(last->animation->name, animation.name);
-    entry->startAt = delay > 0 ? delay : std::max(0.0f, last->animation->duration - mix + delay);
+    if (delay > 0) {
+        entry->startAt = delay;
+    } else {
+        // The end of the loop the last entry is in, or its end; a queued one has not started yet.
+        float duration = last->animation->duration;
+        float end = duration;
+        if (last == t->current.get()) {
+            float played = std::max(last->time, 0.0f);
+            if (last->loop && duration > 0)
+                end = duration * (1 + std::min(std::floor(played / duration), 1e9f));
+            else
+                end = std::max(duration, played);
+        }
+        entry->startAt = std::max(0.0f, end - getMix(last->animation->name, animation.name) + delay);
+        // Queued behind what already ended, it starts from its beginning rather than part-way in.
+        if (last == t->current.get()) entry->startAt = std::max(entry->startAt, last->time);
+    }
     t->queue.push_back(std::move(entry));
     return t->queue.back().get();
 }

@@ -51,7 +51,8 @@ public:
     // Replaces the track's current entry (cross-faded by the mix) and drops its queue. Null for a bad track.
     const SkeletonTrackEntry* setAnimation(int track, const SkeletonAnimationData& animation, bool loop);
     // Queues after the last entry of the track: `delay` > 0 is seconds after that entry starts; otherwise
-    // it takes over when that entry's animation ends (one loop when looping), earlier by the mix and by -delay.
+    // it takes over when that entry's animation ends (the loop it is in when looping), earlier by the mix
+    // and by -delay, but never before now.
     const SkeletonTrackEntry* addAnimation(int track, const SkeletonAnimationData& animation, bool loop, float delay);
     const SkeletonTrackEntry* getCurrent(int track) const;
     void clearTrack(int track);

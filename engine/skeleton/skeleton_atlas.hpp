@@ -20,7 +20,7 @@ struct SkeletonAtlasRegion {
     std::string name;
     size_t page = 0;
     Rect rect;             // in page pixels as stored, top-left origin (width and height swapped when rotated)
-    bool rotated = false;  // stored turned 90 degrees clockwise
+    bool rotated = false;  // stored turned 90 degrees counter-clockwise, as the packer writes "rotate"
     Size size;             // the packed picture, unrotated
     Size originalSize;     // before stripping
     Vec2 offset;           // of the packed picture inside the original, from its bottom-left

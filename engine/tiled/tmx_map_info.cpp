@@ -24,6 +24,7 @@ constexpr uint32_t MAX_TILESET_TILES = 1u << 20;
 constexpr size_t MAX_OBJECTS = 100000;
 constexpr size_t MAX_POINTS = 10000;
 constexpr int MAX_TILESETS = 256;
+constexpr int MAX_GROUP_DEPTH = 32;
 
 using tinyxml2::XMLElement;
 
@@ -106,10 +107,35 @@ private:
         return false;
     }
 
-    // A name written in a map, resolved beside the file that wrote it.
+    // A name written in a map, resolved beside the file that wrote it. The editor writes "../" to reach
+    // a sibling folder, which is allowed as long as the result stays inside the content tree.
     bool resolveName(const std::string& name, const std::string& dir, std::string& out) {
-        if (!FileUtils::isSafeRelativeName(name)) return fail("refused file name \"" + name + "\"");
-        out = dir + name;
+        std::string joined = dir + name;
+        if (name.empty() || name[0] == '/' || joined.find_first_of(std::string_view("\\\0", 2)) != std::string::npos)
+            return fail("refused file name \"" + name + "\"");
+        std::vector<std::string_view> parts;
+        std::string_view rest(joined);
+        while (!rest.empty()) {
+            size_t slash = rest.find('/');
+            std::string_view part = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                if (parts.empty()) return fail("refused file name \"" + name + "\"");
+                parts.pop_back();
+            } else {
+                parts.push_back(part);
+            }
+        }
+        // A map opened by an absolute path keeps it.
+        out = dir.empty() || dir[0] != '/' ? "" : "/";
+        size_t root = out.size();
+        for (std::string_view part : parts) {
+            if (out.size() > root) out += '/';
+            out += part;
+        }
+        if (!FileUtils::isSafeRelativeName(std::string_view(out).substr(root)))
+            return fail("refused file name \"" + name + "\"");
         return true;
     }
 
@@ -129,27 +155,7 @@ private:
         map.tileSize = Size(float(tw), float(th));
         _mapPixelHeight = float(h * th);
         readProperties(root, map.properties);
-
-        for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-            std::string kind = e->Name();
-            if (kind == "tileset") {
-                if (map.tilesets.size() >= MAX_TILESETS) return fail("too many tilesets");
-                auto ts = readTileset(e);
-                if (!ts) return false;
-                map.tilesets.push_back(std::move(ts));
-            } else if (kind == "layer") {
-                TMXLayerInfo layer;
-                if (!readLayer(e, layer)) return false;
-                map.layers.push_back(std::move(layer));
-            } else if (kind == "objectgroup") {
-                TMXObjectGroupInfo group;
-                if (!readObjectGroup(e, group)) return false;
-                map.objectGroups.push_back(std::move(group));
-            } else if (kind == "group") {
-                return fail("layer groups are not supported");
-            }
-            // Image layers and editor data are not used.
-        }
+        if (!readChildren(root, map, Inherited{}, 0)) return false;
         std::stable_sort(map.tilesets.begin(), map.tilesets.end(),
                          [](const auto& a, const auto& b) { return a->firstGid < b->firstGid; });
         for (const TMXLayerInfo& layer : map.layers)
@@ -157,6 +163,48 @@ private:
                 if (gid != 0 && !map.tilesetForGid(gid))
                     return fail("layer \"" + layer.name + "\" uses gid " + std::to_string(gid) +
                                 " beyond every tileset");
+        return true;
+    }
+
+    // What a layer group passes on to the layers inside it.
+    struct Inherited {
+        Vec2 offset;
+        float opacity = 1;
+        bool visible = true;
+    };
+
+    // Layers inside groups are read as if the groups were not there, so they are found by name alike.
+    bool readChildren(const XMLElement* parent, TMXMapInfo& map, const Inherited& inherited, int depth) {
+        for (const XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            std::string kind = e->Name();
+            if (kind == "tileset" && depth == 0) {
+                if (map.tilesets.size() >= MAX_TILESETS) return fail("too many tilesets");
+                auto ts = readTileset(e);
+                if (!ts) return false;
+                map.tilesets.push_back(std::move(ts));
+            } else if (kind == "layer") {
+                TMXLayerInfo layer;
+                if (!readLayer(e, layer)) return false;
+                layer.offset += inherited.offset;
+                layer.opacity *= inherited.opacity;
+                layer.visible = layer.visible && inherited.visible;
+                map.layers.push_back(std::move(layer));
+            } else if (kind == "objectgroup") {
+                TMXObjectGroupInfo group;
+                if (!readObjectGroup(e, group, inherited.offset)) return false;
+                map.objectGroups.push_back(std::move(group));
+            } else if (kind == "group") {
+                if (depth >= MAX_GROUP_DEPTH) return fail("layer groups nested too deeply");
+                Inherited inner = inherited;
+                inner.offset += Vec2(floatAttr(e, "offsetx", 0), -floatAttr(e, "offsety", 0));
+                inner.opacity *= std::clamp(floatAttr(e, "opacity", 1), 0.0f, 1.0f);
+                inner.visible = inner.visible && attr(e, "visible") != "0";
+                if (!std::isfinite(inner.offset.x) || !std::isfinite(inner.offset.y))
+                    return fail("layer group offset out of range");
+                if (!readChildren(e, map, inner, depth + 1)) return false;
+            }
+            // Image layers and editor data are not used.
+        }
         return true;
     }
 
@@ -331,9 +379,9 @@ private:
         return true;
     }
 
-    bool readObjectGroup(const XMLElement* e, TMXObjectGroupInfo& group) {
+    bool readObjectGroup(const XMLElement* e, TMXObjectGroupInfo& group, const Vec2& inheritedOffset) {
         group.name = attr(e, "name");
-        group.offset = Vec2(floatAttr(e, "offsetx", 0), -floatAttr(e, "offsety", 0));
+        group.offset = inheritedOffset + Vec2(floatAttr(e, "offsetx", 0), -floatAttr(e, "offsety", 0));
         readProperties(e, group.properties);
         for (const XMLElement* o = e->FirstChildElement("object"); o; o = o->NextSiblingElement("object")) {
             if (group.objects.size() >= MAX_OBJECTS)
@@ -355,8 +403,11 @@ private:
             }
             // Tile objects are anchored at their bottom-left already; others at their top-left.
             float bottom = o->Attribute("gid") ? y : y + h;
-            obj["x"] = x + group.offset.x;
-            obj["y"] = _mapPixelHeight - bottom + group.offset.y;
+            float left = x + group.offset.x, lower = _mapPixelHeight - bottom + group.offset.y;
+            if (!std::isfinite(left) || !std::isfinite(lower))
+                return fail("object group \"" + group.name + "\": object position out of range");
+            obj["x"] = left;
+            obj["y"] = lower;
             obj["width"] = w;
             obj["height"] = h;
             if (const XMLElement* poly = o->FirstChildElement("polygon")) {

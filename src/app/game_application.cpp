@@ -7,6 +7,7 @@
 #include "data/profile_manager.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
+#include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
 #include "engine/core/notification_center.hpp"
 #include "lirana/visible_view.hpp"
@@ -84,10 +85,19 @@ void GameApplication::applicationWillEnterForeground() {
 }
 
 void GameApplication::onPackageIdReply(const DataValue& parameters) {
-    if (parameters.getType() != DataValue::Type::MAP) return;
+    if (parameters.getType() != DataValue::Type::MAP) {
+        engine::logWarning("package id: the reply is not a map; ignored");
+        return;
+    }
     const DataMap& map = parameters.asValueMap();
     auto pid = map.find("pid");
-    _myPackage = pid == map.end() ? std::string() : pid->second.asString();
+    if (pid == map.end()) {
+        _myPackage.clear();
+    } else if (pid->second.getType() == DataValue::Type::STRING) {
+        _myPackage = pid->second.asString();
+    } else {
+        engine::logWarning("package id: \"pid\" is not a string; ignored");
+    }
 }
 
 std::vector<std::string> GameApplication::getBatchList(const std::string& key) {

@@ -1,8 +1,6 @@
 #include "app/title_scene.hpp"
 
 #include "app/game_application.hpp"
-#include "engine/actions/action_composite.hpp"
-#include "engine/actions/action_interval.hpp"
 #include "engine/scene/label.hpp"
 #include "lirana/visible_view.hpp"
 
@@ -42,12 +40,11 @@ bool TitleScene::init() {
     name->setPosition(VisibleView::_centerX, VisibleView::_centerY + 60);
     addChild(name);
 
-    auto prompt = engine::Label::createWithTTF(PROMPT, FONT, 40);
-    prompt->setName("prompt");
-    prompt->enableShadow(SHADOW, engine::Size(0, -2));
-    prompt->setPosition(VisibleView::_centerX, VisibleView::_y + VisibleView::_height * 0.25f);
-    addChild(prompt);
-    prompt->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::FadeTo::create(0.8f, 110), engine::FadeTo::create(0.8f, 255))));
+    // Steady, not pulsing: a pulse reads as "tap me", and nothing here answers a tap.
+    auto note = engine::Label::createWithTTF(NOTE, FONT, 40);
+    note->setName("note");
+    note->enableShadow(SHADOW, engine::Size(0, -2));
+    note->setPosition(VisibleView::_centerX, VisibleView::_y + VisibleView::_height * 0.25f);
+    addChild(note);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "data/json_utils.hpp"
 #include "data/value_map_utils.hpp"
 #include "engine/assets/file_utils.hpp"
+#include "engine/assets/plist_reader.hpp"
 
 namespace {
 
@@ -154,11 +155,15 @@ void DataIndexManager::loadIndex() {
             if (!file.empty()) {
                 if (particleReader()) {
                     description = particleReader()(file);
+                    if (description.empty()) reportDataError(file, "", "no particle description");
                 } else {
-                    DataValue v = Lirana::DataUtils::readFromFile(file);
-                    description = std::move(v.asValueMap());
+                    engine::PlistReader::Result read = engine::PlistReader::readFile(file);
+                    description = std::move(read.value.asValueMap());
+                    if (!read.ok())
+                        reportDataError(file, "", read.error);
+                    else if (description.empty())
+                        reportDataError(file, "", "no particle description");
                 }
-                if (description.empty()) reportDataError(file, "", "no particle description");
             }
             _particles[name] = DataValue(std::move(description));
         }
@@ -184,6 +189,8 @@ void DataIndexManager::loadGameplay() {
     _saveMeTime = Lirana::ValueMapUtils::tryGetInt("time", saveMe, 0);
     if (const DataValue* prices = require(saveMe, "prices", GAMEPLAY_FILE, "saveme.prices", DataValue::Type::VECTOR))
         for (const DataValue& p : prices->asValueVector()) _saveMePrices.push_back(p.asInt());
+    else
+        _reportedNoPrice = true;  // once is enough: getSaveMePrice does not report it again
 
     const DataMap* packs = requireMap(gameplay, "packs", GAMEPLAY_FILE, "packs");
     if (!packs) return;

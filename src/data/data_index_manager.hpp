@@ -61,8 +61,7 @@ public:
         }
     };
 
-    // Reads a particle description file into a map. The start-up installs the engine's property-list
-    // reader; until then descriptions are read as data files.
+    // Reads a particle description file into a map; by default the engine's property-list reader.
     using ParticleReader = std::function<DataMap(const std::string& file)>;
     static void setParticleReader(ParticleReader reader);
 

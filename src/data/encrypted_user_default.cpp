@@ -21,7 +21,9 @@ void EncryptedUserDefault::load() {
     g_loaded = true;
     g_store.clear();
     auto& files = engine::FileUtils::getInstance();
-    auto bytes = files.byteSource().read(files.getWritablePath() + FILE_NAME);
+    const std::string& dir = files.getWritablePath();
+    if (dir.empty()) return;
+    auto bytes = files.byteSource().read(dir + FILE_NAME);
     if (!bytes) return;
     DataValue value = Lirana::DataUtils::decode(GameConfig::getSettingsKey(), bytes->data(), bytes->size());
     if (value.getType() == DataValue::Type::MAP) g_store = value.asValueMap();

@@ -141,13 +141,14 @@ bool writeValue(W& w, const DataValue& v, int depth) {
             return w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
         }
         case DataValue::Type::VECTOR: {
-            if (!w.StartArray()) return false;
+            // A container here is nesting level depth + 1: one more than the reader takes is refused.
+            if (depth >= JsonUtils::MAX_DEPTH || !w.StartArray()) return false;
             for (const DataValue& e : v.asValueVector())
                 if (!writeValue(w, e, depth + 1)) return false;
             return w.EndArray();
         }
         case DataValue::Type::MAP: {
-            if (!w.StartObject()) return false;
+            if (depth >= JsonUtils::MAX_DEPTH || !w.StartObject()) return false;
             for (const auto& [k, e] : v.asValueMap()) {
                 if (!w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()))) return false;
                 if (!writeValue(w, e, depth + 1)) return false;

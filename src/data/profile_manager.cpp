@@ -53,8 +53,9 @@ void ProfileManager::load() {
 
     DataMap root;
     auto& files = engine::FileUtils::getInstance();
-    const std::string path = files.getWritablePath() + FILE_NAME;
-    if (auto bytes = files.byteSource().read(path)) {
+    // Without a writable directory the bare name would be read from wherever the process started.
+    const std::string& dir = files.getWritablePath();
+    if (auto bytes = dir.empty() ? std::nullopt : files.byteSource().read(dir + FILE_NAME)) {
         DataValue value;
         auto status = Lirana::DataUtils::decode(GameConfig::getDataKey(), bytes->data(), bytes->size(), value);
         if (status == Lirana::DataUtils::DecodeStatus::OK && value.getType() == DataValue::Type::MAP) {

@@ -55,7 +55,10 @@ void NativeMessageUtils::addCallback(const std::string& method, Callback callbac
 void NativeMessageUtils::removeCallback(const std::string& method) { _callbacks.erase(method); }
 
 void NativeMessageUtils::receiveMessage(const std::string& method, const DataValue& parameters) {
-    if (!hasCallback(method)) return;
+    if (!hasCallback(method)) {
+        engine::logf(engine::LogLevel::DEBUG, "bridge: no handler for \"%s\"; dropped", method.c_str());
+        return;
+    }
     engine::WeakRef<NativeMessageUtils> self(this);
     runAction(engine::CallFunc::create([self, method, parameters]() {
         // Looked up again: the callback may have been removed since the message arrived.
@@ -76,6 +79,10 @@ void NativeMessageUtils::receiveMessageInternal(const std::string& text) {
     }
     const DataMap& map = message.asValueMap();
     auto method = map.find("method");
+    if (method != map.end() && method->second.getType() != DataValue::Type::STRING) {
+        engine::logWarning("bridge: inbound \"method\" is not a string; dropped");
+        return;
+    }
     auto parameters = map.find("parameters");
     getInstance()->receiveMessage(method == map.end() ? std::string() : method->second.asString(),
                                   parameters == map.end() ? DataValue() : parameters->second);

@@ -23,6 +23,7 @@ TEST_F(BatchListTest, KeysGiveTheirSheetsAndUnknownKeysNone) {
 }
 
 TEST_F(BatchListTest, ReadOnceWhileItHoldsKeys) {
+    fx.writeBatches(R"({"ui": ["old.plist"], "ui": ["ui.plist"]})");  // the later list wins
     EXPECT_EQ(GameApplication::getBatchList("ui"), Sheets{"ui.plist"});
     fx.writeBatches(R"({"ui": ["changed.plist"]})");
     EXPECT_EQ(GameApplication::getBatchList("ui"), Sheets{"ui.plist"});

@@ -93,8 +93,10 @@ TEST_F(GameApplicationTest, PackageIdRepliesAreTakenOnlyWhenTheyAreMaps) {
         {R"({"pid":"org.example.game"})", "org.example.game"},
         {R"("org.example.other")", "org.example.game"},  // not a map: unchanged
         {R"([1,2])", "org.example.game"},
-        {R"({"other":1})", ""},  // a map without the entry: empty
+        {R"({"pid":7})", "org.example.game"},  // a wrong type: dropped
+        {R"({"other":1})", ""},                // a map without the entry: empty
     };
+    testing_support::LogCapture log;
     launch();
     EXPECT_EQ(GameApplication::getMyPackage(), "");
     for (const auto& c : cases) {
@@ -102,6 +104,8 @@ TEST_F(GameApplicationTest, PackageIdRepliesAreTakenOnlyWhenTheyAreMaps) {
         fx.director.step(2);
         EXPECT_EQ(GameApplication::getMyPackage(), c.expected) << c.reply;
     }
+    EXPECT_EQ(log.count("package id: the reply is not a map"), 2);
+    EXPECT_EQ(log.count("\"pid\" is not a string"), 1);
 }
 
 TEST_F(GameApplicationTest, BackgroundPausesAndForegroundAsksForOfferWallPoints) {

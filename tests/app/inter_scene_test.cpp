@@ -90,11 +90,17 @@ TEST_F(InterSceneTest, WithoutListsOnlyTheLoadingScreenAndTheFadesAreShown) {
     EXPECT_TRUE(fx.groups->calls.empty());
 }
 
-TEST_F(InterSceneTest, AnUnknownBatchKeyStillSwitchesScreens) {
+TEST_F(InterSceneTest, AMisspeltBatchKeyStillSwitchesScreensWithoutTouchingSheets) {
     ScreenKind menu{"menu"};
-    InterScene::run(menu.factory(), {}, {}, "");
+    ASSERT_TRUE(frames().addSpriteFramesWithFile("game.plist"));
+    const size_t before = frames().size();
+    InterScene::run(menu.factory(), GameApplication::getBatchList("iu"), GameApplication::getBatchList("gmae"), "");
     fx.director.advance(0.5f);
     EXPECT_EQ(shown(), "menu");
+    EXPECT_TRUE(frames().isSpriteFramesWithFileLoaded("game.plist"));
+    EXPECT_FALSE(frames().isSpriteFramesWithFileLoaded("ui.plist"));
+    EXPECT_EQ(frames().size(), before);
+    EXPECT_TRUE(fx.groups->calls.empty());
 }
 
 TEST_F(InterSceneTest, TheImageCatalogueLoadsAGroupFromTheSheetsJustAdded) {

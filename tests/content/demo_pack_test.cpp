@@ -6,6 +6,7 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/assets/texture_cache.hpp"
+#include "engine/fx/particle_system.hpp"
 #include "engine/scene/node.hpp"
 #include "engine/scene/sprite.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
@@ -161,4 +162,36 @@ TEST_F(DemoPackTest, FramesOfAnAnimationDiffer) {
                                                 testing_support::pixelAt(*image, x + 72, y), 8);
     EXPECT_GT(differ, 100);
     EXPECT_GT(inked(*image), 1000);
+}
+
+TEST_F(DemoPackTest, ParticleEffectsBurstWithTheirTextures) {
+    // Each effect 0.15 s after it starts, on a dark ground, for a person to look at.
+    const char* effects[] = {"mobdying.plist", "fxmineexplosion.plist", "fxicyexplosion.plist", "fxgoldexplosion.plist",
+                             "fxvacuumexplosion.plist"};
+    const float cell = 160;
+    auto root = Node::create();
+    for (int i = 0; i < 5; ++i) {
+        auto fx = ParticleSystem::create(effects[i]);
+        ASSERT_TRUE(fx) << effects[i];
+        EXPECT_TRUE(fx->getTexture()) << effects[i];
+        fx->setPosition(Vec2(cell * i + cell / 2, cell / 2));
+        root->addChild(fx);
+        for (int f = 0; f < 9; ++f) fx->update(1.0f / 60);
+        // A burst: most of its particles are out at once, not a trickle.
+        EXPECT_GE(fx->getParticleCount(), size_t(fx->getTotalParticles() / 2)) << effects[i];
+    }
+    auto renderer = testing_support::renderTree(*root, int(cell * 5), int(cell), Color4B(30, 30, 50, 255));
+    ASSERT_TRUE(renderer);
+    auto image = renderer->readPixels();
+    ASSERT_TRUE(image);
+    testing_support::keepForInspection(*image, "demo_particles");
+    for (int i = 0; i < 5; ++i) {
+        int lit = 0;
+        for (int y = 0; y < int(cell); ++y)
+            for (int x = int(cell * i); x < int(cell * (i + 1)); ++x) {
+                Color4B c = testing_support::pixelAt(*image, x, y);
+                lit += c.r + c.g + c.b > 300;
+            }
+        EXPECT_GT(lit, 100) << effects[i];
+    }
 }

@@ -80,8 +80,11 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
                  R"({"ui": {"ghost": {"name": "ghost.png"}, "ingame": {"name": "coin0.png"}}, "game": {
         "loose": {"name": "loose.png", "batched": false},
         "spin": {"animating": true, "animation": {"prefix": "nothing", "count": 2}}}})");
-    writeEncoded("Data/animations.edt", R"({"char-idle": {"delay": 0.1}, "char-walk": {"frames": ["char-walk0.png"]},
+    writeEncoded("Data/animations.edt",
+                 R"({"char-idle": {"delay": 0.1}, "char-walk": {"frames": ["char-walk0.png"], "delay": 0},
         "char-jump": {"prefix": "char-jump", "count": 9}, "char-attack": {"prefix": "char-attack"}})");
+    writeEncoded("Data/gameplay.edt", R"({"saveme": {"prices": [1]}, "packs": {"coins": [{"for": 1, "get": 10}],
+        "fblike": {"get": 1, "cash": "yes"}, "fbshare": {"get": 1, "cash": false}, "twshare": {"get": 1, "cash": true}}})");
     writeEncoded("Data/sounds-android.edt", R"({"coin": "coin.wav", "quack": "quack.wav"})");
     fs::remove(root + "/Sounds/noel.ogg");
     fs::remove(root + "/Data/prototypes/egg.edt");
@@ -95,6 +98,8 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
     writeEncoded("Data/bullets/upward.edt", R"({"start": [[1, 2]]})");
     replace("fx/mobdying.plist", "particle-puff.png", "no-puff.png");
     replace("Character/Vava.atlas", "\nhead\n", "\nhat\n");
+    replace("Character/Vava.json", R"("name": "arm_back", "bone": "arm_back")",
+            R"("name": "arm_back", "bone": "tail")");
 
     LintRun r = lint(root);
     EXPECT_EQ(r.exit, edt::FAILED);
@@ -106,7 +111,9 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
         "images.edt: game.loose.name: file \"loose.png\" is missing",
         "images.edt: game.spin.animation: frame \"nothing1.png\" is in no \"game\" sheet and no file",
         "animations.edt: char-idle: neither \"frames\" nor a \"prefix\"",
+        "animations.edt: char-walk.delay: not a positive number of seconds",
         "animations.edt: char-jump: frame \"char-jump8.png\" is in no sheet and no file",
+        "gameplay.edt: packs.fblike: needs \"get\" and a true or false \"cash\"",
         "sounds-android.edt: quack: \"quack.wav\" is missing",
         "sounds-android.edt: jump: missing (the game plays it)",
         "(game): music: \"noel.ogg\" is missing",
@@ -124,6 +131,8 @@ TEST_F(BrokenPackTest, EveryKindOfBrokenReferenceIsReportedWithFileAndField) {
         "bullets/upward.edt: start: needs two [x, y] impulses",
         "mobdying.plist: textureFileName: \"no-puff.png\" is missing",
         "Vava.json: skins.default.head.head: region \"head\" is not in Vava.atlas",
+        "Vava.json: (file): unreadable: ",
+        "unknown bone \"tail\"",
     };
     for (const char* line : expected)
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;
@@ -135,7 +144,7 @@ TEST_F(BrokenPackTest, MissingCataloguesAndRequiredNamesAreReported) {
     fs::remove(root + "/BG/splash-960.png");
     writeEncoded("Data/index.edt",
                  R"({"prototypes": {}, "groups": {"row": "rowgroup"}, "bullets": {"Laser": "bullets/straight"},
-        "monster-images": {"m": {"image": "nobody.png"}}})");
+        "monster-images": {"m": {"image": "nobody.png"}, "w": {"image": "mob-walk0.png"}}})");
     writeEncoded("Data/rowgroup.edt", R"({"members": [{"render": {"image": "coin0.png"}}]})");
     write("Character/Vava.json", "{not json");
 
@@ -151,8 +160,9 @@ TEST_F(BrokenPackTest, MissingCataloguesAndRequiredNamesAreReported) {
         "index.edt: prototypes.checkpole: missing (the game builds it by name)",
         "rowgroup.edt: members[0]: declares no \"group\" component",
         "index.edt: bullets.Laser: unknown bullet class",
-        "index.edt: monster-images.m.image: \"nobody.png\" is in no sheet and no file",
+        "index.edt: monster-images.m.image: \"nobody.png\" is in no \"ui\" sheet and no file",
         "Vava.json: (file): is not a JSON object",
+        "index.edt: monster-images.w.image: \"mob-walk0.png\" is in no \"ui\" sheet and no file",
     };
     for (const char* line : expected)
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;

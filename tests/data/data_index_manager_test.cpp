@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "data/data_utils.hpp"
 #include "data/game_config.hpp"
 #include "data/json_utils.hpp"
@@ -44,7 +46,9 @@ protected:
         asset("Groups/row.edt", R"({"members": ["Coin", "Coin"]})");
         asset("Bullets/straight.edt", R"({"start": [[5, 0.5], [-5, 0.5]]})");
         asset("Bullets/ice.edt", R"({"start": [[1, 2], [3, 4]], "other": 1})");
-        dir.write("assets/Particles/dust.plist", R"({"maxParticles": 20})");
+        dir.write("assets/Particles/dust.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                  "<key>maxParticles</key><integer>20</integer></dict></plist>");
         asset("gameplay.edt", R"({
             "scoring": {"coin": 10, "shuriken": 50, "power": 100},
             "saveme": {"time": 5, "prices": [1, 2, 4]},
@@ -262,10 +266,19 @@ TEST_F(DataIndexTest, MissingRequiredMembersAreReportedOnceEach) {
     EXPECT_TRUE(index.findPrototype("Coin")->empty());
     EXPECT_EQ(index.getFbLikeReward().amount.getValue(), 1);
 
-    // No price: one report, and a price nobody can pay, so the offer is not made.
-    log.clear();
+    // No price: a price nobody can pay, so the offer is not made; the member was reported already.
     EXPECT_EQ(index.getSaveMePrice(0), DataIndexManager::UNAVAILABLE_PRICE);
     EXPECT_EQ(index.getSaveMePrice(3), DataIndexManager::UNAVAILABLE_PRICE);
+    EXPECT_EQ(log.count("saveme.prices"), 1);
+}
+
+TEST_F(DataIndexTest, AnEmptyPriceListIsReportedOnceWhenAPriceIsAsked) {
+    asset("gameplay.edt", R"({"saveme": {"time": 5, "prices": []}})");
+    testing_support::LogCapture log;
+    auto& index = DataIndexManager::getInstance();
+    EXPECT_EQ(log.count("saveme.prices"), 0);
+    EXPECT_EQ(index.getSaveMePrice(0), DataIndexManager::UNAVAILABLE_PRICE);
+    EXPECT_EQ(index.getSaveMePrice(1), DataIndexManager::UNAVAILABLE_PRICE);
     EXPECT_EQ(log.count("saveme.prices"), 1);
 }
 
@@ -279,6 +292,18 @@ TEST_F(DataIndexTest, MissingFilesReadAsEmpty) {
     EXPECT_EQ(log.count("gameplay.edt"), 1);
     DataIndexManager::freeInstance();
     EXPECT_FALSE(DataIndexManager::hasInstance());
+}
+
+TEST_F(DataIndexTest, ParticleDescriptionsThatAreNotPropertyListsAreReported) {
+    asset("index.edt", R"({"prototypes": {}, "groups": {}, "bullets": {}, "monster-images": {},
+                           "particles": {"json": "Particles/json.plist", "gone": "Particles/gone.plist"}})");
+    dir.write("assets/Particles/json.plist", R"({"maxParticles": 20})");
+    testing_support::LogCapture log;
+    auto& index = DataIndexManager::getInstance();
+    EXPECT_TRUE(index.getParticleData("json").empty());
+    EXPECT_TRUE(index.getParticleData("gone").empty());
+    EXPECT_EQ(log.count("Particles/json.plist"), 1);
+    EXPECT_EQ(log.count("Particles/gone.plist"), 1);
 }
 
 TEST_F(DataIndexTest, ParticleReaderIsPluggable) {
@@ -311,4 +336,25 @@ TEST(DataIndexValueOrMap, InlineJson) {
     EXPECT_EQ(DataIndexManager::getValueOrMap("path", m, "Mover_path", &props, DataValue()),
               DataValue(DataList{DataValue(1), DataValue(2)}));
     EXPECT_EQ(DataIndexManager::getValueOrMap("num", m, "Mover_num", &props, DataValue()), DataValue(4));
+}
+
+TEST(DataIndexDemoPack, LoadsEveryFileOfTheBuiltPackWithoutADataError) {
+    const std::string root = std::string(PLATFORMER_BINARY_DIR) + "/content/";
+    if (!std::filesystem::is_directory(root + "Data")) GTEST_SKIP() << "the content pack is not built";
+    testing_support::TempDir dir;
+    auto& fu = engine::FileUtils::getInstance();
+    ASSERT_TRUE(fu.setWritablePath(dir.file("save")));
+    for (const char* f : {"Character", "BG", "Misc", "Story", "UI", "Data", "Missions", "Sounds", "fonts", "fx"})
+        fu.addSearchPath(root + f);
+    testing_support::LogCapture log;
+    auto& index = DataIndexManager::getInstance();
+    EXPECT_FALSE(index.getPrototypes().empty());
+    EXPECT_FALSE(index.getBulletInitVelocities().empty());
+    ASSERT_FALSE(index.getParticles().empty());
+    for (const auto& [name, description] : index.getParticles()) EXPECT_FALSE(description.asValueMap().empty()) << name;
+    EXPECT_FALSE(index.getGoldPacks().empty());
+    EXPECT_GT(index.getSaveMePrice(0), 0);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    DataIndexManager::freeInstance();
+    engine::FileUtils::freeInstance();
 }

@@ -118,6 +118,20 @@ TEST(JsonUtilsWrite, ValuesToText) {
               "[\n    1,\n    [\n        2\n    ]\n]");
 }
 
+TEST(JsonUtilsWrite, WritesOnlyWhatItCanReadBack) {
+    // Nested empty lists: the innermost has no children, so only the count of containers decides.
+    for (int levels : {JsonUtils::MAX_DEPTH, JsonUtils::MAX_DEPTH + 1}) {
+        DataValue v{DataList{}};
+        for (int i = 1; i < levels; ++i) v = DataValue(DataList{v});
+        std::string text = JsonUtils::getJsonFromValue(v, false);
+        if (levels <= JsonUtils::MAX_DEPTH) {
+            EXPECT_EQ(JsonUtils::getValueFromJson(text), v) << levels;
+        } else {
+            EXPECT_TRUE(text.empty()) << levels;
+        }
+    }
+}
+
 TEST(JsonUtilsWrite, FloatComesBackRoundedToSixDigits) {
     DataValue back = JsonUtils::getValueFromJson(JsonUtils::getJsonFromValue(DataValue(0.1234567f), false));
     EXPECT_EQ(back.getType(), Type::DOUBLE);

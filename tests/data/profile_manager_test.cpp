@@ -82,6 +82,12 @@ TEST_F(ProfileTest, FreshInstallationDefaultsAndSettingsStore) {
     auto bytes = DataUtils::readBytes(EncryptedUserDefault::FILE_NAME);
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(DataUtils::decode(GameConfig::getDataKey(), bytes->data(), bytes->size()).isNull());
+
+    // An unreadable store reads as empty: every setting takes its default.
+    dir.write(EncryptedUserDefault::FILE_NAME, "\x01\x02\x03\x04garbage");
+    EncryptedUserDefault::purge();
+    EXPECT_TRUE(EncryptedUserDefault::getBool("firstRun", true));
+    EXPECT_EQ(EncryptedUserDefault::getString("currentWorld", ""), "");
 }
 
 TEST_F(ProfileTest, RoundTripKeepsAmountsMaskedAndItemsByTheZeroRule) {

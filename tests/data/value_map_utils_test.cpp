@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "data/string_splitter.hpp"
 #include "data/value_map_builder.hpp"
 #include "data/value_map_writer.hpp"
@@ -20,7 +22,15 @@ TEST(ValueMapUtils, TypedReadsConvert) {
                     {"big", DataValue(1e12)},
                     {"nan", DataValue(std::nan(""))},
                     {"list", DataValue(DataList{DataValue(1)})},
-                    {"null", DataValue()}};
+                    {"null", DataValue()},
+                    // Words are not numbers, even those a C library would read as infinity or NaN.
+                    {"info", DataValue("info")},
+                    {"inf", DataValue("-inf")},
+                    {"nantext", DataValue("nan")},
+                    {"signs", DataValue("+-3")},
+                    {"half", DataValue("-.5x")},
+                    {"plus", DataValue(" +7")},
+                    {"hugeText", DataValue("1e999 e-")}};
     struct IntCase {
         const char* key;
         int value;
@@ -32,6 +42,12 @@ TEST(ValueMapUtils, TypedReadsConvert) {
                       {"i", 42},
                       {"big", 2147483647},
                       {"nan", 0},
+                      {"info", 0},
+                      {"inf", 0},
+                      {"nantext", 0},
+                      {"signs", 0},
+                      {"plus", 7},
+                      {"hugeText", 2147483647},
                       {"missing", -1}})
         EXPECT_EQ(ValueMapUtils::tryGetInt(c.key, m, -1), c.value) << c.key;
     struct BoolCase {
@@ -52,6 +68,8 @@ TEST(ValueMapUtils, TypedReadsConvert) {
     EXPECT_EQ(ValueMapUtils::tryGetString("missing", m, "def"), "def");
     EXPECT_FLOAT_EQ(ValueMapUtils::tryGetFloat("s", m, 0), 12.0f);
     EXPECT_FLOAT_EQ(ValueMapUtils::tryGetFloat("missing", m, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(ValueMapUtils::tryGetFloat("half", m, 0), -0.5f);
+    for (const char* key : {"info", "inf", "nantext"}) EXPECT_EQ(ValueMapUtils::tryGetFloat(key, m, 1), 0.0f) << key;
     EXPECT_EQ(ValueMapUtils::tryGetValue("list", m, DataValue()), m.at("list"));
     EXPECT_EQ(ValueMapUtils::tryGetValue("missing", m, DataValue(7)), DataValue(7));
 }

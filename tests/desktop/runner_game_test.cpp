@@ -42,8 +42,17 @@ TEST_F(RunnerGameTest, TheGameGoesFromTheSplashThroughLoadingToTheTitle) {
                        dir.file("last.png") + " --screenshot-every 10 " + dir.file("shots");
     ASSERT_EQ(runGame(args), 0);
     auto splash = readPng(dir.file("shots/frame_00020.png"));
+    auto loading = readPng(dir.file("shots/frame_00040.png"));
     auto last = readPng(dir.file("last.png"));
-    ASSERT_TRUE(splash && last);
+    ASSERT_TRUE(splash && loading && last);
+    // Between the two, the loading screen: its icon in the middle of black.
+    const engine::Color4B black(0, 0, 0, 255);
+    EXPECT_EQ(colourAt(*loading, 10, 10), black);
+    EXPECT_EQ(colourAt(*loading, 950, 630), black);
+    int iconPixels = 0;
+    for (int y = 290; y < 350; ++y)
+        for (int x = 450; x < 510; ++x) iconPixels += colourAt(*loading, x, y) == black ? 0 : 1;
+    EXPECT_GT(iconPixels, 1000);
     // The title's plain sky against the splash picture's gradient at the same corner.
     const engine::Color4B sky(118, 190, 235, 255);
     EXPECT_EQ(colourAt(*last, 10, 10), sky);

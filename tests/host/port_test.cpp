@@ -8,6 +8,7 @@
 #include "host/desktop_host.hpp"
 #include "host/message_text.hpp"
 #include "host/test_host.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -57,9 +58,9 @@ TEST(PortTest, TestHostRecordsFramesAndRepliesByRule) {
     port.replyTo("thread", "r-thread", "[]", TestHost::Timing::FROM_THREAD);
 
     port.pump();  // frame 1
-    port.send(host::makeMessageText("now", "null"));
-    port.send(host::makeMessageText("later", "{\"x\":2}"));
-    port.send(host::makeMessageText("thread", "null"));
+    port.send("now", "null");
+    port.send("later", "{\"x\":2}");
+    port.send("thread", "");
     port.joinThreads();
     ASSERT_EQ(port.sent().size(), 3u);
     EXPECT_EQ(port.sent()[1].frame, 1u);
@@ -77,6 +78,14 @@ TEST(PortTest, TestHostRecordsFramesAndRepliesByRule) {
     EXPECT_EQ(reply->parameters, "null");
 }
 
+TEST(PortTest, DesktopHostPrintsAddressesWithoutControlCharacters) {
+    testing_support::LogCapture log;
+    host::DesktopHost port;
+    port.send(host::makeMessageText("openUrl", R"({"url":"http://a.example/\u001b[2Jx\n"})"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("open url http://a.example/?[2Jx?"), std::string::npos) << log.lines()[0];
+}
+
 TEST(PortTest, DesktopHostAnswersThePackageIdentifier) {
     host::DesktopHost port("org.example.game");
     Collector collector;
@@ -90,6 +99,42 @@ TEST(PortTest, DesktopHostAnswersThePackageIdentifier) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->method, host::PACKAGE_ID_REPLY);
     EXPECT_EQ(host::stringParameter(*reply, "pid").value_or(""), "org.example.game");
+}
+
+TEST(PortTest, DesktopHostAnswersRequestsThatWaitForAReplyAsASignedOutPlayer) {
+    struct Case {
+        const char* request;
+        const char* replyMethod;  // null: no reply
+        const char* replyParameters;
+    };
+    const Case cases[] = {
+        {"getTapjoyPoints", "onTapjoyCallback", R"({"points":0})"},
+        {"onFacebookSignIn", "onFacebookCallback", R"({"type":"SignIn","status":0})"},
+        {"onFacebookPostScore", "onFacebookCallback", R"({"type":"PostScore","status":0})"},
+        {"onGoogleGamesSigninCheck", "onGoogleGamesCallback", R"({"type":"SignInCheck","status":0})"},
+        {"onGoogleGamesSignIn", "onGoogleGamesCallback", R"({"type":"SignIn","status":0,"successful":0})"},
+        {"onGoogleGamesLoadScore", "onGoogleGamesCallback", R"({"type":"LoadScore","status":0})"},
+        {"onFacebookShareApp", nullptr, nullptr},
+        {"onGoogleGamesSubmitScore", nullptr, nullptr},
+        {"showInterstitialAd", nullptr, nullptr},
+        {"ShareTwitter", nullptr, nullptr},
+    };
+    host::DesktopHost port;
+    for (const Case& c : cases) {
+        Collector collector;
+        collector.attach(port);
+        port.send(host::makeMessageText(c.request, "null"));
+        port.pump();
+        if (!c.replyMethod) {
+            EXPECT_TRUE(collector.texts.empty()) << c.request;
+            continue;
+        }
+        ASSERT_EQ(collector.texts.size(), 1u) << c.request;
+        auto reply = host::parseMessageText(collector.texts[0]);
+        ASSERT_TRUE(reply) << c.request;
+        EXPECT_EQ(reply->method, c.replyMethod);
+        EXPECT_EQ(reply->parameters, c.replyParameters);
+    }
 }
 
 TEST(MessageTextTest, HostileTextsAreRefusedAndShapesNormalised) {

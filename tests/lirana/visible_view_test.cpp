@@ -17,7 +17,14 @@ struct Case {
 
 TEST(VisibleViewTest, PoliciesOnCommonScreens) {
     const Case cases[] = {
+        // The design's own shape: every policy shows it whole at one pixel per unit.
+        {960, 640, 0, 960, 640, 0, 0, 960, 480, 1},
         {960, 640, 1, 960, 640, 0, 0, 960, 480, 1},
+        {960, 640, 2, 960, 640, 0, 0, 960, 480, 1},
+        {960, 640, 3, 960, 640, 0, 0, 960, 480, 1},
+        {960, 640, 4, 960, 640, 0, 0, 960, 480, 1},
+        {1920, 1080, 2, 960, 640, 0, 50, 960, 480, 0.5f},
+        {1920, 1080, 3, 960, 640, 0, 0, 960, 480, 640.0f / 1080},
         // 16:9 is wider than 3:2: the height is kept, the width widens.
         {1920, 1080, 1, 1137.78f, 640, 0, 0, 1137.78f, 568.89f, 640.0f / 1080},
         // 4:3 is taller: the screen is filled and the sides are cropped; one pixel is 1/1.2 units.
@@ -40,7 +47,9 @@ TEST(VisibleViewTest, PoliciesOnCommonScreens) {
         EXPECT_NEAR(VisibleView::_x, c.x, 0.05f);
         EXPECT_NEAR(VisibleView::_y, c.y, 0.05f);
         EXPECT_NEAR(VisibleView::_width, c.width, 0.05f);
+        EXPECT_NEAR(VisibleView::_height, c.designH - 2 * c.y, 0.05f);
         EXPECT_NEAR(VisibleView::_centerX, c.centerX, 0.05f);
+        EXPECT_NEAR(VisibleView::_centerY, c.designH / 2, 0.05f);
         EXPECT_NEAR(VisibleView::_maxX, c.designW - c.x, 0.05f);
         EXPECT_NEAR(VisibleView::_maxY, c.designH - c.y, 0.05f);
         EXPECT_NEAR(VisibleView::_onePixel, c.onePixel, 0.001f);

@@ -1,6 +1,7 @@
 #include "tools/edt/edt_lint.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,11 +12,15 @@
 #include <sstream>
 #include <vector>
 
+#include "data/animation_property.hpp"
 #include "data/data_index_manager.hpp"
 #include "data/data_utils.hpp"
 #include "data/json_utils.hpp"
+#include "data/sound_driver.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/plist_reader.hpp"
+#include "engine/skeleton/skeleton_atlas.hpp"
+#include "engine/skeleton/skeleton_data.hpp"
 #include "game/factory/component_registry.hpp"
 
 namespace fs = std::filesystem;
@@ -32,10 +37,12 @@ const char* const SEARCH_FOLDERS[] = {"Character", "BG",       "Misc",   "Story"
                                       "Data",      "Missions", "Sounds", "fonts", "fx"};
 
 // Names the game's code asks for; content must provide each.
-const char* const SOUND_NAMES[] = {"jump",     "doublejump", "shuriken", "coin", "power", "door-button",
-                                   "portalin", "portalout",  "stomp",    "die",  "msg",   "tada",
-                                   "click",    "win",        "lose",     "tuko", "bomb",  "explosion",
-                                   "boss-on",  "babar1",     "babar2"};
+const char* const SOUND_NAMES[] = {
+    SoundDriver::JUMP,       SoundDriver::DOUBLEJUMP, SoundDriver::SHURIKEN,  SoundDriver::COIN,   SoundDriver::POWER,
+    SoundDriver::DOORBUTTON, SoundDriver::PORTALIN,   SoundDriver::PORTALOUT, SoundDriver::STOMP,  SoundDriver::DIE,
+    SoundDriver::MESSAGE,    SoundDriver::TADA,       SoundDriver::CLICK,     SoundDriver::WIN,    SoundDriver::LOSE,
+    SoundDriver::TUKO,       SoundDriver::BOMB,       SoundDriver::EXPLOSION, SoundDriver::BOSSON, SoundDriver::BABAR1,
+    SoundDriver::BABAR2};
 const char* const WORLDS[] = {"babyland", "steampunk", "tholo", "empire", "noel"};
 const char* const PROTOTYPES[] = {"checkpole",    "bulletexploding", "corpse",         "egg",          "straightbullet",
                                   "upwardbullet", "downwardbullet",  "bouncingbullet", "chasingbullet"};
@@ -251,7 +258,8 @@ private:
         if (prefix.empty()) return false;
         const Value& countValue = field(record, "count");
         const int count = countValue.isNull() ? 1 : countValue.asInt();
-        for (int i = 0; i < std::min(count, 1000); ++i) frames.push_back(prefix + std::to_string(i) + ".png");
+        for (int i = 0; i < std::min(count, AnimationProperty::MAX_FRAMES); ++i)
+            frames.push_back(prefix + std::to_string(i) + ".png");
         return true;
     }
 
@@ -263,6 +271,16 @@ private:
             return;
         }
         if (frames.empty()) problem(file, where, "no frames");
+        // The game refuses these as it reads them.
+        const Value& countValue = field(record, "count");
+        if (!field(record, "frames").isVector() && !countValue.isNull() &&
+            countValue.asInt() > AnimationProperty::MAX_FRAMES) {
+            problem(file, where + ".count", "more than " + std::to_string(AnimationProperty::MAX_FRAMES) + " frames");
+        }
+        const Value& delay = field(record, "delay");
+        if (!delay.isNull() && (!(delay.asFloat() > 0) || !std::isfinite(delay.asFloat()))) {
+            problem(file, where + ".delay", "not a positive number of seconds");
+        }
         for (auto& f : frames) {
             if (frameResolves(f, scope)) continue;
             problem(
@@ -535,9 +553,11 @@ private:
         if (monsters.isMap()) {
             for (auto& [name, record] : sorted(monsters.asValueMap())) {
                 const std::string image = record->isMap() ? field(record->asValueMap(), "image").asString() : "";
-                if (!image.empty() && !frameResolves(image)) {
+                // The mission lists show it on the interface screens and in the level's dialogs.
+                for (const char* batch : {"ui", "game"}) {
+                    if (image.empty() || frameResolves(image, batch)) continue;
                     problem("index.edt", "monster-images." + name + ".image",
-                            "\"" + image + "\" is in no sheet and no file");
+                            "\"" + image + "\" is in no \"" + batch + "\" sheet and no file");
                 }
             }
         }
@@ -566,8 +586,9 @@ private:
         }
         for (const char* reward : {"fblike", "fbshare", "twshare"}) {
             const Value& r = field(packs.asValueMap(), reward);
-            if (!r.isMap() || !field(r.asValueMap(), "get").isNumber() || field(r.asValueMap(), "cash").isNull()) {
-                problem("gameplay.edt", std::string("packs.") + reward, "needs \"get\" and \"cash\"");
+            if (!r.isMap() || !field(r.asValueMap(), "get").isNumber() ||
+                field(r.asValueMap(), "cash").getType() != Value::Type::BOOLEAN) {
+                problem("gameplay.edt", std::string("packs.") + reward, "needs \"get\" and a true or false \"cash\"");
             }
         }
     }
@@ -580,9 +601,17 @@ private:
             problem("(game)", "hero", "\"Vava.json\" and \"Vava.atlas\" are needed");
             return;
         }
+        // What the engine's skeleton reader refuses, the hero cannot be drawn from.
+        const std::string atlasText = readFile(*atlasPath).value_or("");
+        const std::string jsonText = readFile(*jsonPath).value_or("");
+        std::string error;
+        if (!engine::SkeletonAtlas::parse(atlasText, "", error))
+            problem("Vava.atlas", "(file)", "unreadable: " + error);
+        error.clear();
+        if (!engine::SkeletonData::parse(jsonText, 1.0f, error)) problem("Vava.json", "(file)", "unreadable: " + error);
         std::set<std::string> regions;
         std::string page;
-        std::istringstream atlas(readFile(*atlasPath).value_or(""));
+        std::istringstream atlas(atlasText);
         for (std::string line; std::getline(atlas, line);) {
             if (line.empty() || line[0] == ' ' || line.find(':') != std::string::npos) continue;
             if (page.empty())
@@ -594,7 +623,7 @@ private:
         if (page.empty() || !fs::is_regular_file(atlasPath->parent_path() / page, ec)) {
             problem("Vava.atlas", "page", "\"" + page + "\" is missing");
         }
-        Value doc = Lirana::JsonUtils::getValueFromJson(readFile(*jsonPath).value_or(""));
+        Value doc = Lirana::JsonUtils::getValueFromJson(jsonText);
         if (!doc.isMap()) {
             problem("Vava.json", "(file)", "is not a JSON object");
             return;

@@ -102,6 +102,34 @@ TEST_F(SpriteFrameCacheTest, ReadsTheTextureRectFormatWithAliases) {
     EXPECT_FALSE(cache.isSpriteFramesWithFileLoaded("sheets/ui.plist"));
 }
 
+TEST_F(SpriteFrameCacheTest, ASheetWhoseFramesWentIsReadAgain) {
+    const std::string two = frameEntry("a.png", "<key>frame</key><string>{{0,0},{8,8}}</string>") +
+                            frameEntry("b.png", "<key>frame</key><string>{{8,0},{8,8}}</string>");
+    dir.write("sheets/one.plist", plist(two, "<key>textureFileName</key><string>atlas.png</string>"));
+    dir.write("sheets/other.plist", plist(frameEntry("b.png", "<key>frame</key><string>{{16,0},{8,8}}</string>"),
+                                          "<key>textureFileName</key><string>atlas.png</string>"));
+    auto& cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/one.plist"));
+    auto a = cache.getSpriteFrameByName("a.png");
+    cache.removeSpriteFrameByName("a.png");
+    cache.removeUnusedSpriteFrames();  // b.png goes too
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/one.plist"));
+    EXPECT_TRUE(cache.getSpriteFrameByName("a.png"));
+    EXPECT_TRUE(cache.getSpriteFrameByName("b.png"));
+
+    // Another sheet takes a name over and is unloaded: the first sheet gets its frame back.
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/other.plist"));
+    cache.removeSpriteFramesFromFile("sheets/other.plist");
+    EXPECT_FALSE(cache.getSpriteFrameByName("b.png"));
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/one.plist"));
+    ASSERT_TRUE(cache.getSpriteFrameByName("b.png"));
+    EXPECT_EQ(cache.getSpriteFrameByName("b.png")->getRect(), Rect(8, 0, 8, 8));
+    // Nothing missing: the sheet is not read again.
+    auto kept = cache.getSpriteFrameByName("a.png");
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/one.plist"));
+    EXPECT_EQ(cache.getSpriteFrameByName("a.png"), kept);
+}
+
 TEST_F(SpriteFrameCacheTest, BadSheetsAreErrorsAndBadFramesAreSkipped) {
     dir.write("sheets/mixed.plist",
               plist(frameEntry("ok.png", "<key>frame</key><string>{{0,0},{8,8}}</string>") +

@@ -76,3 +76,22 @@ TEST(Value, SelfAssignmentFromAChildIsSafe) {
     w = std::move(w.asValueMap()["k"]);
     EXPECT_EQ(w.asString(), "inner");
 }
+
+TEST(Value, MovesLeaveNullAndKeepLongStringsAndListsThroughGrowth) {
+    const std::string longText(100, 'x');
+    engine::ValueVector list;
+    for (int i = 0; i < 100; ++i)
+        list.push_back(i % 2 ? Value(longText + std::to_string(i)) : Value(engine::ValueVector{Value(i)}));
+    for (int i = 0; i < 100; ++i) {
+        if (i % 2)
+            EXPECT_EQ(list[i].asString(), longText + std::to_string(i));
+        else
+            EXPECT_EQ(list[i].asValueVector().at(0).asInt(), i);
+    }
+    Value from(longText);
+    Value to(std::move(from));
+    EXPECT_TRUE(from.isNull());
+    EXPECT_EQ(to.asString(), longText);
+    to = Value(engine::ValueMap{{"k", Value(1)}});
+    EXPECT_EQ(to.asValueMap().at("k").asInt(), 1);
+}

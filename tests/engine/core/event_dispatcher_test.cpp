@@ -77,6 +77,16 @@ TEST_F(EventDispatcherTest, TwoFingersOnTwoListenersWithSwallowing) {
     EXPECT_TRUE(take().empty());
 }
 
+// Input is dropped while a transition runs, so a lifted finger's end may never arrive.
+TEST_F(EventDispatcherTest, AFingerWhoseEndWasLostIsNotTheNextOneOfItsId) {
+    button("left", 0, 480, true);
+    button("right", 480, 960, false);
+    input.touchDown(1, Vec2(100, 10));
+    input.touchDown(1, Vec2(700, 10));  // the same id goes down again; its end never came
+    input.touchMove(1, Vec2(710, 10));
+    EXPECT_EQ(take(), (std::vector<std::string>{"left.began1", "right.began1", "right.moved1"}));
+}
+
 TEST_F(EventDispatcherTest, NonSwallowingClaimersAllHearTheirTouch) {
     button("a", 0, 960, false);
     button("b", 0, 960, false);

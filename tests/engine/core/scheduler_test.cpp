@@ -197,4 +197,45 @@ TEST(Scheduler, ANodeMayRemoveItselfFromItsOwnUpdate) {
     EXPECT_TRUE(watch.expired());
 }
 
+// Allocators reuse addresses; the entries a dead, paused target left must not capture the next object there.
+TEST(Scheduler, ANewObjectAtADeadTargetsAddressStartsClean) {
+    Scheduler scheduler;
+    int address = 0;  // stands for the memory both objects occupy in turn
+    int oldRuns = 0, newUpdates = 0, newTimers = 0;
+    {
+        auto old = makeRef<Ref>();
+        scheduler.scheduleUpdate(
+            &address, 0, true, [&](float) { ++oldRuns; }, old.get());
+        scheduler.schedule([&](float) { ++oldRuns; }, &address, 0, Scheduler::REPEAT_FOREVER, 0, true, "tick",
+                           old.get());
+    }
+    auto fresh = makeRef<Ref>();
+    EXPECT_FALSE(scheduler.isUpdateScheduled(&address));
+    EXPECT_FALSE(scheduler.isScheduled("tick", &address));
+    scheduler.scheduleUpdate(
+        &address, 0, false, [&](float) { ++newUpdates; }, fresh.get());
+    scheduler.schedule([&](float) { ++newTimers; }, &address, 0, Scheduler::REPEAT_FOREVER, 0, false, "other",
+                       fresh.get());
+    EXPECT_FALSE(scheduler.isTargetPaused(&address));
+    scheduler.update(0.1f);
+    EXPECT_EQ(oldRuns, 0);
+    EXPECT_EQ(newUpdates, 1);
+    EXPECT_EQ(newTimers, 1);
+}
+
+// A paused target that dies is swept by the next tick instead of lingering.
+TEST(Scheduler, APausedTargetThatDiesIsSwept) {
+    Scheduler scheduler;
+    int address = 0;
+    {
+        auto guard = makeRef<Ref>();
+        scheduler.schedule([](float) {}, &address, 1, 0, 0, true, "once", guard.get());
+    }
+    scheduler.update(0.1f);
+    int runs = 0;
+    scheduler.schedule([&](float) { ++runs; }, &address, 0, 0, 0, false, "next");
+    scheduler.update(0.1f);
+    EXPECT_EQ(runs, 1);  // not held back by the pause the dead target left
+}
+
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/actions/action_interval.hpp"
 #include "engine/render/recording_renderer.hpp"
 #include "engine/scene/scene.hpp"
+#include "tests/support/log_capture.hpp"
+#include "tests/support/manual_director.hpp"
 
 using namespace engine;
 
@@ -122,4 +127,71 @@ TEST(Node, LifeCycleHooksAndReparenting) {
     EXPECT_FALSE(n->isRunning());
     EXPECT_EQ(n->getReferenceCount(), 1);
     EXPECT_EQ(log, (std::vector<std::string>{"n.enter", "n.exit", "n.enter", "n.exit"}));
+}
+
+TEST(Node, ANodeCannotBeAddedBelowItself) {
+    testing_support::LogCapture log;
+    auto a = Node::create();
+    auto b = Node::create();
+    auto c = Node::create();
+    a->addChild(b);
+    b->addChild(c);
+    c->addChild(a);
+    a->addChild(a);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(c->getChildrenCount(), 0u);
+    EXPECT_EQ(a->getChildrenCount(), 1u);
+    EXPECT_EQ(drawOrder(*a).size(), 0u);  // the walk ends
+    EXPECT_EQ(log.count("cannot be added below itself"), 2);
+}
+
+// Every way of taking a child out: with cleanup the whole removed subtree stops its actions and timers;
+// without, they wait for it to run again.
+TEST(Node, RemovalStopsTheSubtreesActionsAndTimersOnlyWithCleanup) {
+    struct Case {
+        const char* name;
+        std::function<void(Node& parent, Node& child)> remove;
+        bool cleanup;
+    };
+    const Case cases[] = {
+        {"removeFromParent", [](Node&, Node& c) { c.removeFromParent(); }, true},
+        {"removeFromParentAndCleanup(false)", [](Node&, Node& c) { c.removeFromParentAndCleanup(false); }, false},
+        {"removeChild", [](Node& p, Node& c) { p.removeChild(&c); }, true},
+        {"removeChildByTag", [](Node& p, Node&) { p.removeChildByTag(7); }, true},
+        {"removeChildByName", [](Node& p, Node&) { p.removeChildByName("child"); }, true},
+        {"removeAllChildren", [](Node& p, Node&) { p.removeAllChildren(); }, true},
+        {"removeAllChildrenWithCleanup(false)", [](Node& p, Node&) { p.removeAllChildrenWithCleanup(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ManualDirector md;
+        auto parent = Node::create();
+        auto child = Node::create();
+        auto grandchild = Node::create();
+        md.scene()->addChild(parent);
+        parent->addChild(child, 0, 7);
+        child->setName("child");
+        child->addChild(grandchild);
+        EXPECT_EQ(parent->getChildByTag(7), child.get());
+        EXPECT_EQ(parent->getChildByName("child"), child.get());
+        for (Node* n : {child.get(), grandchild.get()}) {
+            n->runAction(MoveBy::create(10, Vec2(10, 0)));
+            n->schedule([](float) {}, 0, "tick");
+        }
+        c.remove(*parent, *child);
+        EXPECT_EQ(parent->getChildrenCount(), 0u);
+        EXPECT_EQ(child->getParent(), nullptr);
+        for (Node* n : {child.get(), grandchild.get()}) {
+            EXPECT_FALSE(n->isRunning());
+            EXPECT_EQ(n->getNumberOfRunningActions(), c.cleanup ? 0u : 1u);
+            EXPECT_EQ(n->isScheduled("tick"), !c.cleanup);
+        }
+        md.step();
+        EXPECT_EQ(grandchild->getPosition(), Vec2());  // paused or stopped, it does not move
+        if (!c.cleanup) {
+            md.scene()->addChild(child);
+            md.step(30);
+            EXPECT_GT(grandchild->getPositionX(), 0);
+        }
+    }
 }

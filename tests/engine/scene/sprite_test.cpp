@@ -142,6 +142,39 @@ TEST(SpriteDrawTest, FlipsRotationsAndRotatedFramesPutEveryQuadrantInPlace) {
     }
 }
 
+// A zoomed backdrop far larger than the target, turned or mirrored, still lands where it should; SDL
+// alone would build a scratch picture of its whole size (gigabytes at these scales).
+TEST(SpriteDrawTest, SpritesFarLargerThanTheTargetKeepTheirQuadrants) {
+    auto upright = testing_support::quadrantTexture(40, 20);
+    auto stored = rotatedQuadrantTexture(40, 20);
+    struct Case {
+        const char* name;
+        float scale, rotation;
+        bool flipX, rotatedFrame;
+        Quadrants want;
+    } cases[] = {
+        {"zoomed", 60, 0, false, false, {RED, GREEN, BLUE, WHITE}},
+        {"zoomed and turned", 60, 90, false, false, {BLUE, RED, WHITE, GREEN}},
+        {"zoomed and mirrored", 60, 0, true, false, {GREEN, RED, WHITE, BLUE}},
+        {"zoomed rotated frame turned 180", 60, 180, false, true, {WHITE, BLUE, GREEN, RED}},
+        {"one texel dwarfs the target", 200, 90, false, false, {BLUE, RED, WHITE, GREEN}},
+        {"one texel dwarfs it a thousandfold", 20000, 180, true, false, {BLUE, WHITE, RED, GREEN}},
+    };
+    for (const Case& c : cases) {
+        auto root = Node::create();
+        auto s = c.rotatedFrame
+                     ? Sprite::createWithSpriteFrame(SpriteFrame::create(stored, Rect(0, 0, 40, 20), true, {}, {}))
+                     : Sprite::createWithTexture(upright);
+        s->setPosition(50, 50);
+        s->setScale(c.scale);
+        s->setRotation(c.rotation);
+        s->setFlippedX(c.flipX);
+        root->addChild(s);
+        auto img = testing_support::renderTree(*root, 100, 100)->readPixels();
+        expectQuadrants(*img, c.want, c.name);
+    }
+}
+
 TEST(SpriteDrawTest, QuarterTurnAndSkewLandWhereTheTransformSays) {
     auto upright = testing_support::quadrantTexture(40, 20);
     // A quarter turn clockwise: the top-left quadrant goes to the top-right.

@@ -215,6 +215,26 @@ TEST_F(SkeletonAnimationTest, QueuedLoopFollowsAOnceAnimation) {
     EXPECT_NEAR(armRotation(*node), 0, 1e-4f);  // back to the setup pose
 }
 
+TEST_F(SkeletonAnimationTest, QueuedEntriesWaitForTheEndOfWhatPlaysAndStartFromTheirBeginning) {
+    auto node = hero();
+    ASSERT_TRUE(node);
+    // Queued behind a once animation that ended long ago: it takes over at once, from its start.
+    node->setAnimation(0, "land", false);
+    node->update(2);
+    node->addAnimation(0, "idle", true);
+    node->update(0.1f);
+    EXPECT_EQ(node->getCurrentName(), "idle");
+    EXPECT_NEAR(armRotation(*node), 18, 1e-3f);
+    // Queued behind a loop in its third round: it waits for the end of that round.
+    node->update(2.2f);
+    node->addAnimation(0, "land", false);
+    node->update(0.3f);
+    EXPECT_EQ(node->getCurrentName(), "idle");
+    node->update(0.5f);
+    EXPECT_EQ(node->getCurrentName(), "land");
+    EXPECT_NEAR(node->getPose().bones[1].y, 10 - 2, 1e-3f);
+}
+
 TEST_F(SkeletonAnimationTest, MixCrossFadesAndTimeScaleApplies) {
     auto node = hero();
     ASSERT_TRUE(node);
@@ -300,7 +320,8 @@ TEST_F(SkeletonAnimationTest, DrawsRegionsWithTintOpacityAndMirror) {
 
 TEST_F(SkeletonAnimationTest, ScreenshotShowsThePosedPicturesFacingEitherWay) {
     using namespace testing_support;
-    // The page: the body region blue, the arm region (stored turned) white, the rest clear.
+    // The page: the body region blue, the arm region (stored turned counter-clockwise, so its tip is
+    // at the top) white at the tip and grey at the shoulder, the rest clear.
     std::vector<uint8_t> px(64 * 64 * 4, 0);
     auto fill = [&](int x0, int y0, int w, int h, Color4B c) {
         for (int y = y0; y < y0 + h; ++y)
@@ -310,13 +331,14 @@ TEST_F(SkeletonAnimationTest, ScreenshotShowsThePosedPicturesFacingEitherWay) {
             }
     };
     fill(0, 0, 20, 40, Color4B(0, 0, 255, 255));
-    fill(20, 0, 4, 10, Color4B::WHITE);
+    fill(20, 0, 4, 5, Color4B::WHITE);
+    fill(20, 5, 4, 5, Color4B(128, 128, 128, 255));
     ASSERT_TRUE(Image::createWithPixels(64, 64, px)->saveToFile(dir.file("hero.png")));
     SkeletonAnimation::setTextureLoader(nullptr);
     auto node = hero();
     ASSERT_TRUE(node);
     node->setPosition(50, 20);
-    const Color4B BLUE(0, 0, 255, 255), RED = Color4B::RED, BLACK = Color4B::BLACK;
+    const Color4B BLUE(0, 0, 255, 255), RED = Color4B::RED, DARK_RED(128, 0, 0, 255), BLACK = Color4B::BLACK;
     struct Probe {
         int x, y;
         Color4B color;
@@ -330,14 +352,14 @@ TEST_F(SkeletonAnimationTest, ScreenshotShowsThePosedPicturesFacingEitherWay) {
             EXPECT_TRUE(closeTo(pixelAt(*image, p.x, p.y), p.color))
                 << name << " " << p.x << "," << p.y << " is " << describe(pixelAt(*image, p.x, p.y));
     };
-    // The red slot colour tints the white arm, right of the body; at 0.5 s into "idle" it points up.
-    check("skeleton_setup", {{45, 30, BLUE}, {63, 30, RED}, {70, 30, BLACK}, {37, 30, BLACK}});
+    // The red slot colour tints the arm, right of the body; at 0.5 s into "idle" it points up.
+    check("skeleton_setup", {{45, 30, BLUE}, {57, 30, DARK_RED}, {63, 30, RED}, {70, 30, BLACK}, {37, 30, BLACK}});
     node->setAnimation(0, "idle", true);
     node->update(0.5f);
-    check("skeleton_idle", {{55, 37, RED}, {63, 30, BLACK}});
+    check("skeleton_idle", {{55, 32, DARK_RED}, {55, 38, RED}, {63, 30, BLACK}});
     node->clearTracks();
     node->setRotation3D(Vec3(0, 180, 0));
-    check("skeleton_left", {{45, 30, BLUE}, {37, 30, RED}, {63, 30, BLACK}});
+    check("skeleton_left", {{45, 30, BLUE}, {43, 30, DARK_RED}, {37, 30, RED}, {63, 30, BLACK}});
 }
 
 TEST_F(SkeletonAnimationTest, PlaysHeadlessInARunningScene) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/texture_cache.hpp"
@@ -124,6 +125,38 @@ TEST_F(TMXTiledMapTest, ObjectsUseBottomLeftCoordinatesWithPointsAsWritten) {
     EXPECT_FALSE(map->getObjectGroup("Water"));
 }
 
+TEST_F(TMXTiledMapTest, LayersInsideGroupsAreFoundByNameWithTheGroupsOffsets) {
+    auto texture = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
+    TMXTiledMap::setTextureLoader([&](const std::string&) { return texture; });
+    std::string tiles = "1";
+    for (int i = 1; i < 50; ++i) tiles += ",0";
+    auto map = TMXTiledMap::createWithXML(mapWith(R"(
+ <group name="front" offsetx="10" offsety="4" opacity="0.5">
+  <layer name="Overlay1" width="10" height="5" opacity="0.5"><data encoding="csv">)" +
+                                                  tiles + R"(</data></layer>
+  <group name="inner" offsetx="2" visible="0">
+   <objectgroup name="Entities" offsety="-8"><object id="1" name="character" x="48" y="96" width="48" height="48"/></objectgroup>
+   <layer name="Hidden" width="10" height="5"><data encoding="csv">)" +
+                                                  tiles + R"(</data></layer>
+  </group>
+ </group>)"),
+                                          "");
+    ASSERT_TRUE(map);
+    TMXLayer* overlay = map->getLayer("Overlay1");
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->getPosition(), Vec2(10, -4));
+    EXPECT_EQ(overlay->getTileGIDAt(0, 0), 1u);
+    ASSERT_TRUE(map->getLayer("Hidden"));
+    EXPECT_FALSE(map->getLayer("Hidden")->isVisible());
+    RecordingRenderer renderer;
+    map->visit(renderer, VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 1u);
+    EXPECT_NEAR(renderer.entries()[0].quad.color.a, 64, 1);
+    const ValueMap& hero = map->getObjectGroup("Entities")->getObject("character");
+    EXPECT_FLOAT_EQ(hero.at("x").asFloat(), 48 + 10 + 2);
+    EXPECT_FLOAT_EQ(hero.at("y").asFloat(), 240 - 96 - 48 - 4 + 8);
+}
+
 TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
     const std::string tileset =
         R"(<tileset firstgid="1" name="t" tilewidth="48" tileheight="48" tilecount="4" columns="2"><image source="t.png"/></tileset>)";
@@ -162,6 +195,9 @@ TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
          R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" tilewidth="4" tileheight="4"><image source="/etc/x.png"/></tileset></map>)",
          "refused"},
         {"infinite map", R"(<map width="2" height="2" tilewidth="48" tileheight="48" infinite="1"/>)", "infinite"},
+        {"object beyond floats",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><objectgroup name="O" offsety="-3e38"><object y="-3e38"/></objectgroup></map>)",
+         "out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,6 +211,18 @@ TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
     EXPECT_FALSE(TMXTiledMap::create("maps/zstd.tmx"));
     EXPECT_TRUE(log.contains("maps/zstd.tmx"));
     EXPECT_FALSE(TMXTiledMap::create("maps/nothing.tmx"));
+}
+
+TEST_F(TMXTiledMapTest, NamesMayClimbToASiblingFolderButNotOutOfTheTree) {
+    const char* xml = R"(<map width="1" height="1" tilewidth="48" tileheight="48">
+ <tileset firstgid="1" source="../maps/./tiles.tsx"/></map>)";
+    std::string error;
+    auto map = TMXTiledMap::createWithXML(xml, "levels/", &error);
+    ASSERT_TRUE(map) << error;
+    EXPECT_EQ(map->getMapInfo().tilesets[0]->imageSource, "maps/tiles.png");
+    testing_support::LogCapture log;
+    EXPECT_FALSE(TMXTiledMap::createWithXML(xml, "", &error));
+    EXPECT_NE(error.find("refused"), std::string::npos) << error;
 }
 
 TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
@@ -220,6 +268,39 @@ TEST_F(TMXTiledMapTest, LayersDrawTheirTilesAndSurviveRemovalAndMoving) {
     overlay->visit(renderer, VisitState{});
     ASSERT_EQ(renderer.entries().size(), 7u);
     EXPECT_EQ(renderer.entries()[0].quad.vertices[0], Vec2(10 + 48, 96));
+}
+
+TEST_F(TMXTiledMapTest, EachGidDrawsFromItsOwnTileset) {
+    std::map<std::string, RefPtr<Texture2D>> textures;
+    TMXTiledMap::setTextureLoader([&](const std::string& name) {
+        return textures[name] = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
+    });
+    // Written out of order: the second tileset comes first in the file.
+    auto map = TMXTiledMap::createWithXML(R"(<map width="3" height="1" tilewidth="48" tileheight="48">
+ <tileset firstgid="5" name="b" tilewidth="48" tileheight="48" tilecount="2" columns="1"><image source="b.png"/>
+  <tile id="1"><properties><property name="prototype" value="egg"/></properties></tile></tileset>
+ <tileset firstgid="1" name="a" tilewidth="48" tileheight="48" tilecount="4" columns="2"><image source="a.png"/></tileset>
+ <layer name="L" width="3" height="1"><data encoding="csv">2,6,5</data></layer></map>)",
+                                          "Maps/");
+    ASSERT_TRUE(map);
+    ASSERT_EQ(textures.size(), 2u);
+    RecordingRenderer renderer;
+    map->visit(renderer, VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 3u);
+    EXPECT_EQ(renderer.entries()[0].quad.texture, textures["Maps/a.png"].get());
+    EXPECT_EQ(renderer.entries()[0].quad.textureRect, Rect(48, 0, 48, 48));
+    EXPECT_EQ(renderer.entries()[1].quad.texture, textures["Maps/b.png"].get());
+    EXPECT_EQ(renderer.entries()[1].quad.textureRect, Rect(0, 48, 48, 48));
+    EXPECT_EQ(renderer.entries()[2].quad.textureRect, Rect(0, 0, 48, 48));
+    EXPECT_EQ(map->getLayer("L")->getTileProperties(6).asValueMap().at("prototype"), Value("egg"));
+    EXPECT_TRUE(map->getPropertiesForGID(2).isNull());
+    // A gid past the second tileset names no tile.
+    std::string error;
+    EXPECT_FALSE(TMXTiledMap::createWithXML(R"(<map width="1" height="1" tilewidth="48" tileheight="48">
+ <tileset firstgid="5" name="b" tilewidth="48" tileheight="48" tilecount="2" columns="1"><image source="b.png"/></tileset>
+ <layer name="L" width="1" height="1"><data encoding="csv">7</data></layer></map>)",
+                                            "", &error));
+    EXPECT_NE(error.find("beyond"), std::string::npos) << error;
 }
 
 TEST_F(TMXTiledMapTest, FlipBitsPlaceTheTextureCorners) {
