@@ -1,6 +1,9 @@
-// Prototype physics records from outside: whatever they hold, Box2D must not abort.
+// Prototype physics records from outside: whatever they hold, Box2D must not abort and no body may end up
+// at a position that is not a number.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world->runDeferredActions();
         world->step(1.0f / 60);
     }
+    for (b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+        if (!b->GetPosition().IsValid() || !std::isfinite(b->GetAngle())) std::abort();
     if (body) PhysicsAnchors::destroyBodyWithAnchors(body);
     return 0;
 }

@@ -118,12 +118,15 @@ void PhysicsAnchors::setUp(b2Body* body, const DataMap& init, const DataMap* ins
 
     if (ValueMapUtils::tryGetBool("springAtCenter", init, OVERRIDE + "springAtCenter", instance, false)) {
         if (b2Body* anchor = createAnchor(world, centre)) {
-            b2DistanceJointDef spring;
-            spring.bodyA = anchor;
-            spring.bodyB = body;
-            spring.length = 0;
-            b2LinearStiffness(spring.stiffness, spring.damping, 1.0f, 1.0f, anchor, body);
-            holdAnchor(world.CreateJoint(&spring), anchor);
+            // A spring cannot move a body without mass, and Box2D's distance solver turns one into NaN.
+            if (body->GetType() == b2_dynamicBody) {
+                b2DistanceJointDef spring;
+                spring.bodyA = anchor;
+                spring.bodyB = body;
+                spring.length = 0;
+                b2LinearStiffness(spring.stiffness, spring.damping, 1.0f, 1.0f, anchor, body);
+                holdAnchor(world.CreateJoint(&spring), anchor);
+            }
             b2PrismaticJointDef slide;
             slide.bodyA = anchor;
             slide.bodyB = body;

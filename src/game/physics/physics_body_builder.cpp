@@ -158,5 +158,6 @@ b2Body* PhysicsBodyBuilder::build(b2World& world, const DataMap& physicsRecord, 
     if (fixtures)
         for (const DataValue& f : fixtures->asValueVector())
             if (f.isMap()) addFixture(body, f.asValueMap(), instance, label);
+    PhysicsFactory::giveUnitMassIfMassless(body);
     return body;
 }

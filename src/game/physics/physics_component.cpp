@@ -161,21 +161,24 @@ void PhysicsComponent::initPrototype(Quenda::Component* component, const DataMap
 }
 
 b2Joint* PhysicsComponent::createJoint(const DataMap& record, GroupMembers& members) {
+    bool pending = false;
     auto bodyOf = [&](const char* key) -> b2Body* {
         Quenda::Entity* entity = members.getObject(ValueMapUtils::tryGetString(key, record, ""));
         PhysicsComponent* physics = entity ? entity->getComponent<PhysicsComponent>() : nullptr;
+        if (physics && physics->_buildPending) pending = true;
         return physics ? physics->getBody() : nullptr;
     };
     b2Body* a = bodyOf("a");
     b2Body* b = bodyOf("b");
-    if (!a || !b) return nullptr;
-    PhysicsWorld* world = PhysicsWorld::of(a->GetWorld());
-    if (world && world->isLocked()) {
+    // A group built during a contact gets its bodies from the queue; its joints follow them there.
+    PhysicsWorld* world = pending ? PhysicsWorld::getCurrent() : a ? PhysicsWorld::of(a->GetWorld()) : nullptr;
+    if (world && (pending || (a && b && world->isLocked()))) {
         DataMap recordCopy = record;
         engine::RefPtr<GroupMembers> keep(&members);
         world->defer([recordCopy, keep] { createJoint(recordCopy, *keep); });
         return nullptr;
     }
+    if (!a || !b) return nullptr;
     return PhysicsJoints::createFromRecord(record, a, b, "group joints");
 }
 

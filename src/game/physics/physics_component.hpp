@@ -29,6 +29,7 @@ public:
     // The "physics" member of the prototype's "init" record, once all components are attached.
     static void initPrototype(Quenda::Component* component, const DataMap& init, const DataMap* instance);
     // A joint between the group members named "a" and "b"; none when either is missing or has no body.
+    // While the world is locked or a member's body is still to be built, it is made from the queue.
     static b2Joint* createJoint(const DataMap& record, GroupMembers& members);
     // Registers the "physics" kind and the group joint builder.
     static void registerKind();

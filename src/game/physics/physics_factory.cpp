@@ -107,6 +107,15 @@ b2Body* PhysicsFactory::createBody(b2World& world, const b2BodyDef& def, std::st
     return world.CreateBody(&def);
 }
 
+void PhysicsFactory::giveUnitMassIfMassless(b2Body* body) {
+    if (!body || body->GetType() != b2_dynamicBody || body->GetMass() > 0.0f || body->GetWorld()->IsLocked()) return;
+    b2MassData unit;
+    unit.mass = 1.0f;
+    unit.center.SetZero();
+    unit.I = 0.0f;
+    body->SetMassData(&unit);
+}
+
 bool PhysicsFactory::createCharacterBox(b2Body* body, const b2Vec2& size) {
     std::string reason;
     float hw = size.x / 2, hh = size.y / 2;
@@ -182,6 +191,7 @@ b2Body* PhysicsFactory::createSolidBox(b2World& world, const b2Vec2& size, b2Bod
     FixtureSettings s;
     s.sensor = sensor;
     if (!addFixture(body, box, s, reason)) return failBody(world, body, "solid box", reason);
+    giveUnitMassIfMassless(body);
     userData.applyTo(body);
     return body;
 }
@@ -207,6 +217,7 @@ b2Body* buildEdgeBox(b2World& world, const b2Vec2& size, const b2Vec2& position,
     if (!body) return failBody(world, nullptr, what, reason);
     for (const b2EdgeShape& edge : edges)
         if (!PhysicsFactory::addFixture(body, edge, s, reason)) return failBody(world, body, what, reason);
+    PhysicsFactory::giveUnitMassIfMassless(body);
     userData.applyTo(body);
     return body;
 }

@@ -62,6 +62,10 @@ public:
                                std::string& reason);
     // A body from a definition whose numbers are checked first (position, angle, velocities, damping).
     static b2Body* createBody(b2World& world, const b2BodyDef& def, std::string& reason);
+    // Box2D leaves a dynamic body without density massless: it ignores gravity and its joints turn its
+    // position into NaN. Such a body gets a mass of 1 kg at its origin (no rotational inertia), as content
+    // written for the old rule expects.
+    static void giveUnitMassIfMassless(b2Body* body);
 };
 
 // Content that cannot be built is reported once through the log and skipped.

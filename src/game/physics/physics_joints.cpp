@@ -104,6 +104,9 @@ b2Joint* PhysicsJoints::createFromRecord(const DataMap& r, b2Body* bodyA, b2Body
         float dampingRatio = ValueMapUtils::tryGetFloat("dampingRatio", r, 0);
         float frequency = ValueMapUtils::tryGetFloat("frequency", r, 0);
         if (!allFinite({def.length, dampingRatio, frequency})) return reject("value not finite");
+        // Between two bodies without mass Box2D's distance solver divides by zero.
+        if (bodyA->GetType() != b2_dynamicBody && bodyB->GetType() != b2_dynamicBody)
+            return reject("distance joint without a dynamic body");
         // Box2D takes a spring's stiffness and damping now; a frequency of 0 stays a rigid rod.
         b2LinearStiffness(def.stiffness, def.damping, frequency, dampingRatio, bodyA, bodyB);
         // An infinite spring makes the solver's numbers NaN.

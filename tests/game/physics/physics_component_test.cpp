@@ -125,6 +125,28 @@ TEST_F(PhysicsComponentTest, SpringAndConstraintsAnchorsGoOnceWithTheComponent) 
     EXPECT_EQ(b2().GetJointCount(), 0);
 }
 
+TEST_F(PhysicsComponentTest, DynamicBodiesWithoutDensityFallAndHoldOnTheirJoints) {
+    const char* massless = R"({"body": {"type": "dynamic", "fixtures": [{"sensor": true}]}})";
+    RefPtr<Quenda::Entity> loose = entity(massless);
+    RefPtr<Quenda::Entity> sprung = entity(massless, R"({"springAtCenter": true, "rotateAtCenter": true})");
+    b2Body* falling = physicsOf(loose.get())->getBody();
+    b2Body* held = physicsOf(sprung.get())->getBody();
+    EXPECT_FLOAT_EQ(falling->GetMass(), 1);
+    physics_test::stepSeconds(*world, 1);
+    EXPECT_LT(falling->GetPosition().y, -4) << "falls like any dynamic body";
+    EXPECT_TRUE(held->GetPosition().IsValid());
+    EXPECT_LT(held->GetPosition().Length(), 1) << "bobs on its spring at the anchor";
+
+    // A spring on a kinematic body has nothing to pull; it only keeps its slide.
+    RefPtr<Quenda::Entity> carried = entity(R"({"body": {"type": "kinematic"}})", R"({"springAtCenter": true})");
+    b2Body* kinematic = physicsOf(carried.get())->getBody();
+    ASSERT_NE(kinematic->GetJointList(), nullptr);
+    EXPECT_EQ(kinematic->GetJointList()->joint->GetType(), e_prismaticJoint);
+    EXPECT_EQ(kinematic->GetJointList()->next, nullptr);
+    physics_test::stepSeconds(*world, 0.5f);
+    EXPECT_TRUE(kinematic->GetPosition().IsValid());
+}
+
 TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
     RefPtr<Quenda::Entity> a = entity(DYNAMIC_BOX), b = entity(DYNAMIC_BOX),
                            bare = Quenda::World::getInstance()->createEntity();
@@ -132,6 +154,9 @@ TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
     members->setObject("a", a);
     members->setObject("b", b);
     members->setObject("bare", bare);
+    RefPtr<Quenda::Entity> still = entity(R"({"body": {}})"), moved = entity(R"({"body": {"type": "kinematic"}})");
+    members->setObject("still", still);
+    members->setObject("moved", moved);
 
     auto* prismatic = static_cast<b2PrismaticJoint*>(
         PhysicsComponent::createJoint(record(R"({"type": "prismatic", "a": "a", "b": "b", "collide": true,
@@ -175,9 +200,10 @@ TEST_F(PhysicsComponentTest, JointsFromGroupRecords) {
         R"({"type": "motor", "a": "a", "b": "b", "linearOffset": [1e38, 0]})",
         R"({"type": "motor", "a": "a", "b": "b", "angularOffset": 1e38})",
         R"({"type": "revolute", "a": "a", "b": "b", "anchorA": [0, 1e30]})",
+        R"({"type": "distance", "a": "still", "b": "moved"})",
     };
     for (const char* r : rejected) EXPECT_EQ(PhysicsComponent::createJoint(record(r), *members), nullptr) << r;
-    EXPECT_EQ(log.count("data error"), 7);
+    EXPECT_EQ(log.count("data error"), 8);
     EXPECT_EQ(b2().GetJointCount(), 5);
     physics_test::stepSeconds(*world, 0.5f);
 }
@@ -257,6 +283,34 @@ TEST_F(PhysicsComponentTest, ABodyRemovedDuringAContactLosesItsOwnerAtOnceAndGoe
     EXPECT_EQ(getFixtureTag(body->GetFixtureList()), 0);
     world->runDeferredActions();
     EXPECT_EQ(b2().GetBodyCount(), 1) << "body and anchor gone, the platform stays";
+}
+
+TEST_F(PhysicsComponentTest, AGroupBuiltDuringAContactGetsItsJointAfterItsBodies) {
+    PhysicsFactory::createPlatform(b2(), {10, 1}, {0, -0.5f}, 999, false);
+    RefPtr<PhysicsComponent> hero = PhysicsComponent::create(PhysicsFactory::createCharacterBox(b2(), {1, 1.25f}));
+    hero->getBody()->SetTransform({0, 1}, 0);
+    RefPtr<Quenda::Entity> a, b;
+    RefPtr<GroupMembers> members(new GroupMembers());
+    OnFirstContact listener;
+    listener.work = [&] {
+        a = entity(DYNAMIC_BOX);
+        b = entity(DYNAMIC_BOX);
+        members->setObject("a", a);
+        members->setObject("b", b);
+        EXPECT_EQ(PhysicsComponent::createJoint(record(R"({"type": "revolute", "a": "a", "b": "b"})"), *members),
+                  nullptr);
+    };
+    b2().SetContactListener(&listener);
+    for (int i = 0; i < 60 && listener.work; ++i) world->step(1.0f / 60);
+    b2().SetContactListener(nullptr);
+    ASSERT_FALSE(listener.work);
+    EXPECT_EQ(b2().GetJointCount(), 0);
+    world->runDeferredActions();
+    EXPECT_EQ(b2().GetJointCount(), 1);
+    b2Body* bodyA = physicsOf(a.get())->getBody();
+    ASSERT_NE(bodyA, nullptr);
+    ASSERT_NE(bodyA->GetJointList(), nullptr);
+    EXPECT_EQ(bodyA->GetJointList()->other, physicsOf(b.get())->getBody());
 }
 
 TEST_F(PhysicsComponentTest, AWorldDestroyedWithQueuedWorkReleasesTheComponentsOnce) {
