@@ -224,6 +224,23 @@ TEST_F(WorldTest, StaleEntityOfAReusedIdSeesNoComponents) {
     EXPECT_NE(positions.get(fresh.get()), nullptr);
 }
 
+TEST_F(WorldTest, StaleEntityCannotTakeTheSlotOfItsIdsNewHolder) {
+    RefPtr<Entity> stale = spawn();
+    step();
+    stale->deleteFromWorld();
+    stale->addComponent(Tag::create(1));  // too late: it is on its way out
+    step();
+    RefPtr<Entity> fresh = spawn();
+    ASSERT_EQ(fresh->getId(), stale->getId());
+    Position* position = fresh->getComponent<Position>();
+    stale->addComponent(Position::create(9, 9));
+    EXPECT_EQ(fresh->getComponent<Position>(), position) << "the new holder keeps its component";
+    EXPECT_EQ(stale->getComponent<Position>(), nullptr);
+    EXPECT_EQ(stale->getComponent<Tag>(), nullptr);
+    stale->removeComponentByClass(Position::classId());
+    EXPECT_EQ(fresh->getComponent<Position>(), position);
+}
+
 TEST_F(WorldTest, EntityObjectsAreReusedOnlyWhenNobodyObservesThem) {
     RefPtr<Entity> e = spawn();
     Entity* address = e.get();
