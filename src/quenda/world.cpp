@@ -142,30 +142,38 @@ void World::update(float delta) {
     process();
 }
 
+namespace {
+
+// Calls `notify` on each observer in order. One may leave the world (or make another leave) while
+// it is told: it is kept alive until it returns, and the walk goes on with whoever comes next.
+template <typename T, typename F>
+void forEachObserver(const Vector<T>& observers, F&& notify) {
+    for (size_t i = 0; i < observers.size();) {
+        engine::RefPtr<T> current(observers.at(i));
+        notify(current.get());
+        if (i < observers.size() && observers.at(i) == current.get()) ++i;
+    }
+}
+
+}  // namespace
+
 void World::dispatch(Vector<Entity>& list, Notice notice) {
     if (list.empty()) return;
     // Swap out the list: entities queued on it while dispatching wait for the next step.
     _dispatching.swap(list);
     for (const auto& entity : _dispatching) {
         Entity* e = entity.get();
-        for (const auto& system : _systems) {
+        auto tell = [notice, e](auto* observer) {
             switch (notice) {
-                case Notice::ADDED: system->added(e); break;
-                case Notice::CHANGED: system->changed(e); break;
-                case Notice::ENABLED: system->enabled(e); break;
-                case Notice::DISABLED: system->disabled(e); break;
-                case Notice::DELETED: system->deleted(e); break;
+                case Notice::ADDED: observer->added(e); break;
+                case Notice::CHANGED: observer->changed(e); break;
+                case Notice::ENABLED: observer->enabled(e); break;
+                case Notice::DISABLED: observer->disabled(e); break;
+                case Notice::DELETED: observer->deleted(e); break;
             }
-        }
-        for (const auto& manager : _managers) {
-            switch (notice) {
-                case Notice::ADDED: manager->added(e); break;
-                case Notice::CHANGED: manager->changed(e); break;
-                case Notice::ENABLED: manager->enabled(e); break;
-                case Notice::DISABLED: manager->disabled(e); break;
-                case Notice::DELETED: manager->deleted(e); break;
-            }
-        }
+        };
+        forEachObserver(_systems, tell);
+        forEachObserver(_managers, tell);
     }
     _dispatching.clear();
 }
@@ -182,10 +190,9 @@ void World::process() {
     // Ids return only now, so an entity created during the notifications cannot be handed an id
     // whose old components are still waiting for removal.
     _entityManager->releaseDeleted();
-    for (size_t i = 0; i < _systems.size(); ++i) {
-        EntitySystem* system = _systems.at(i);
+    forEachObserver(_systems, [](EntitySystem* system) {
         if (!system->isPassive()) system->process();
-    }
+    });
 }
 
 }  // namespace Quenda

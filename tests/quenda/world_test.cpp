@@ -350,6 +350,34 @@ TEST_F(WorldTest, DeletedSystemsAndManagersStopHearing) {
     EXPECT_TRUE(probe->getActives().empty());
 }
 
+TEST_F(WorldTest, SystemsAndManagersMayLeaveTheWorldWhileItSteps) {
+    {
+        auto quitter = Probe<10>::create(positionAndVelocity());
+        quitter->onProcess = [this](Entity*) { world->deleteSystem(world->getSystem<Probe<10>>()); };
+        auto leaver = Probe<11>::create(positionAndVelocity());
+        leaver->onRemoved = [this](Entity*) { world->deleteSystem(world->getSystem<Probe<11>>()); };
+        world->addSystem(quitter);
+        world->addSystem(leaver);
+    }
+    auto last = Probe<12>::create(positionAndVelocity());
+    world->addSystem(last);
+    RefPtr<Entity> e = spawn();
+    step();  // the first system leaves while it runs, held by the world alone
+    EXPECT_EQ(world->getSystem<Probe<10>>(), nullptr);
+    EXPECT_EQ(last->processed.size(), 1u);
+
+    auto recorder = Recorder::create();
+    recorder->onDeleted = [this](Entity*) { world->deleteManager(world->getManager<Recorder>()); };
+    world->setManager(recorder);
+    recorder = nullptr;
+    e->deleteFromWorld();
+    step();  // a system and a manager leave while hearing of the deletion
+    EXPECT_EQ(world->getSystem<Probe<11>>(), nullptr);
+    EXPECT_EQ(world->getManager<Recorder>(), nullptr);
+    EXPECT_TRUE(last->getActives().empty()) << "the systems after it still heard the deletion";
+    EXPECT_FALSE(e->isActive());
+}
+
 TEST_F(WorldTest, SystemIndicesAndComponentTypesAreStablePerClass) {
     const unsigned index = world->addSystem(Probe<9>::create(positionAndVelocity()))->getSystemIndex();
     World::cleanInstance();
