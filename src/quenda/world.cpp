@@ -1,5 +1,7 @@
 #include "quenda/world.hpp"
 
+#include <utility>
+
 #include "engine/scene/node.hpp"
 
 namespace Quenda {
@@ -46,6 +48,7 @@ void World::clear() {
     if (_ticker) static_cast<WorldTicker*>(_ticker.get())->detachWorld();
     _ticker = nullptr;
     for (auto* list : {&_added, &_changed, &_deleted, &_enabled, &_disabled, &_dispatching}) list->clear();
+    for (const auto& system : _systems) system->_actives.clear();
     _systemsByClass.clear();
     _systems.clear();
     if (_componentManager) _componentManager->clearAll();
@@ -161,8 +164,10 @@ void World::dispatch(Vector<Entity>& list, Notice notice) {
     if (list.empty()) return;
     // Swap out the list: entities queued on it while dispatching wait for the next step.
     _dispatching.swap(list);
-    for (const auto& entity : _dispatching) {
-        Entity* e = entity.get();
+    // Indexed, re-checked walks: a handler may end the world, which empties every list.
+    for (size_t i = 0; i < _dispatching.size(); ++i) {
+        const engine::RefPtr<Entity> held(_dispatching.at(i));
+        Entity* e = held.get();
         auto tell = [notice, e](auto* observer) {
             switch (notice) {
                 case Notice::ADDED: observer->added(e); break;
@@ -181,11 +186,15 @@ void World::dispatch(Vector<Entity>& list, Notice notice) {
 void World::process() {
     if (!_entityManager) return;
     engine::RefPtr<World> keep(this);
-    dispatch(_added, Notice::ADDED);
-    dispatch(_changed, Notice::CHANGED);
-    dispatch(_enabled, Notice::ENABLED);
-    dispatch(_disabled, Notice::DISABLED);
-    dispatch(_deleted, Notice::DELETED);
+    const std::pair<Vector<Entity>*, Notice> lists[] = {{&_added, Notice::ADDED},
+                                                        {&_changed, Notice::CHANGED},
+                                                        {&_enabled, Notice::ENABLED},
+                                                        {&_disabled, Notice::DISABLED},
+                                                        {&_deleted, Notice::DELETED}};
+    for (const auto& [list, notice] : lists) {
+        dispatch(*list, notice);
+        if (!_entityManager) return;  // ended by a handler
+    }
     _componentManager->clean();
     // Ids return only now, so an entity created during the notifications cannot be handed an id
     // whose old components are still waiting for removal.

@@ -378,6 +378,33 @@ TEST_F(WorldTest, SystemsAndManagersMayLeaveTheWorldWhileItSteps) {
     EXPECT_FALSE(e->isActive());
 }
 
+TEST_F(WorldTest, TheWorldMayEndDuringItsOwnStep) {
+    auto recorder = Recorder::create();
+    recorder->onDeleted = [](Entity*) { World::cleanInstance(); };
+    world->setManager(recorder);
+    auto probe = Probe<13>::create(positionAndVelocity());
+    world->addSystem(probe);
+    RefPtr<Entity> a = spawn(), b = spawn();
+    step();
+    a->deleteFromWorld();
+    b->deleteFromWorld();
+    step();
+    EXPECT_FALSE(World::hasInstance());
+    EXPECT_EQ(recorder->log.size(), 3u) << "two added, then the first deletion ends the world";
+    EXPECT_EQ(probe->processed.size(), 2u) << "an ended world runs no system";
+    EXPECT_EQ(b->getComponent<Position>(), nullptr);
+
+    world = World::getInstance();
+    auto ender = Probe<14>::create(positionAndVelocity());
+    ender->onProcess = [](Entity*) { World::cleanInstance(); };
+    world->addSystem(ender);
+    spawn();
+    spawn();
+    step();
+    EXPECT_FALSE(World::hasInstance());
+    EXPECT_EQ(ender->processed.size(), 1u);
+}
+
 TEST_F(WorldTest, SystemIndicesAndComponentTypesAreStablePerClass) {
     const unsigned index = world->addSystem(Probe<9>::create(positionAndVelocity()))->getSystemIndex();
     World::cleanInstance();
