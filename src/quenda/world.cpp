@@ -2,25 +2,13 @@
 
 #include <utility>
 
-#include "engine/scene/node.hpp"
+#include "engine/core/director.hpp"
+#include "engine/core/scheduler.hpp"
 
 namespace Quenda {
 
 namespace {
 engine::RefPtr<World> g_instance;
-
-// Carries the engine's per-frame update into the world.
-class WorldTicker : public engine::Node {
-public:
-    explicit WorldTicker(World* world) : _world(world) {}
-    void update(float dt) override {
-        if (_world) _world->update(dt);
-    }
-    void detachWorld() { _world = nullptr; }
-
-private:
-    World* _world;
-};
 }  // namespace
 
 World* World::getInstance() {
@@ -45,8 +33,6 @@ World::~World() { clear(); }
 
 void World::clear() {
     stop();
-    if (_ticker) static_cast<WorldTicker*>(_ticker.get())->detachWorld();
-    _ticker = nullptr;
     for (auto* list : {&_added, &_changed, &_deleted, &_enabled, &_disabled, &_dispatching}) list->clear();
     for (const auto& system : _systems) system->_actives.clear();
     _systemsByClass.clear();
@@ -127,16 +113,17 @@ void World::initialize() {
     for (const auto& system : _systems) system->initialize();
 }
 
+// Subscribed directly: a node outside the running scene would be subscribed paused.
 void World::start() {
     if (_started) return;
-    if (!_ticker) _ticker = engine::RefPtr<engine::Node>(new WorldTicker(this));
-    _ticker->scheduleUpdateWithPriority(0);
+    engine::Director::getInstance()->getScheduler()->scheduleUpdate(
+        this, 0, false, [this](float dt) { update(dt); }, this);
     _started = true;
 }
 
 void World::stop() {
     if (!_started) return;
-    if (_ticker) _ticker->unscheduleUpdate();
+    if (engine::Director* director = engine::Director::peekInstance()) director->getScheduler()->unscheduleUpdate(this);
     _started = false;
 }
 

@@ -9,10 +9,6 @@
 #include "quenda/map.hpp"
 #include "quenda/vector.hpp"
 
-namespace engine {
-class Node;
-}
-
 namespace Quenda {
 
 // The entity world: managers, systems and the queued structural changes applied at each step.
@@ -87,7 +83,6 @@ private:
     float _delta = 0;
     bool _started = false;
     bool _initialized = false;
-    engine::RefPtr<engine::Node> _ticker;
 };
 
 }  // namespace Quenda

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/director.hpp"
+#include "engine/core/scheduler.hpp"
 #include "quenda/component_mapper.hpp"
 #include "quenda/component_type.hpp"
 #include "quenda/interval_entity_processing_system.hpp"
@@ -453,13 +455,30 @@ TEST_F(WorldTest, IntervalSystemRunsWhenTheAccumulatedDeltaReachesItsInterval) {
     EXPECT_EQ(runs, (std::vector<int>{0, 0, 1, 1, 2, 3}));
 }
 
-TEST_F(WorldTest, StartAndStopAreIdempotent) {
+TEST_F(WorldTest, StartedWorldStepsWithTheEngineFrames) {
+    auto probe = Probe<15>::create(positionAndVelocity());
+    world->addSystem(probe);
+    spawn();
+    engine::Scheduler* frames = engine::Director::getInstance()->getScheduler();
+    frames->update(0.25f);
+    EXPECT_TRUE(probe->processed.empty()) << "not subscribed before start";
     world->start();
     world->start();
     EXPECT_TRUE(world->isStarted());
+    frames->update(0.25f);
+    EXPECT_EQ(probe->processed.size(), 1u) << "one step per frame, however often started";
+    EXPECT_EQ(world->getDelta(), 0.25f);
     world->stop();
     world->stop();
     EXPECT_FALSE(world->isStarted());
+    frames->update(0.25f);
+    EXPECT_EQ(probe->processed.size(), 1u);
+    world->start();
+    frames->update(0.25f);
+    EXPECT_EQ(probe->processed.size(), 2u);
+    World::cleanInstance();
+    frames->update(0.25f);  // an ended world is off the frame loop
+    EXPECT_EQ(probe->processed.size(), 2u);
 }
 
 TEST_F(WorldTest, CleaningTheWorldReleasesEverything) {
