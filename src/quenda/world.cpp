@@ -90,7 +90,11 @@ void World::deleteManager(Manager* manager) {
 
 EntitySystem* World::addSystem(const engine::RefPtr<EntitySystem>& system, bool passive) {
     if (!system) return nullptr;
-    if (EntitySystem* previous = _systemsByClass.getObject(system->getClass())) _systems.removeObject(previous);
+    if (EntitySystem* previous = _systemsByClass.getObject(system->getClass())) {
+        engine::RefPtr<EntitySystem> keep(previous);
+        _systems.removeObject(previous);
+        if (previous != system.get()) releaseMembers(previous);
+    }
     system->_world = this;
     system->setPassive(passive);
     system->_systemIndex = EntitySystem::SystemIndexManager::getIndexFor(system->getClass());
@@ -103,7 +107,13 @@ void World::deleteSystem(EntitySystem* system) {
     if (!system) return;
     engine::RefPtr<EntitySystem> keep(system);
     if (_systemsByClass.getObject(system->getClass()) == system) _systemsByClass.removeObject(system->getClass());
-    _systems.removeObject(system);
+    if (_systems.removeObject(system)) releaseMembers(system);
+}
+
+void World::releaseMembers(EntitySystem* system) {
+    // A later system of the same class takes this one's index: the members' bits must not claim it.
+    for (const auto& entity : system->_actives) entity->getSystemBits().clear(system->_systemIndex);
+    system->_actives.clear();
 }
 
 void World::initialize() {

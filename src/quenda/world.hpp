@@ -71,6 +71,7 @@ private:
     void queue(Vector<Entity>& list, Entity* entity);
     void dispatch(Vector<Entity>& list, Notice notice);
     void clear();
+    void releaseMembers(EntitySystem* system);
 
     engine::RefPtr<ComponentManager> _componentManager;
     engine::RefPtr<EntityManager> _entityManager;

@@ -407,6 +407,27 @@ TEST_F(WorldTest, TheWorldMayEndDuringItsOwnStep) {
     EXPECT_EQ(ender->processed.size(), 1u);
 }
 
+TEST_F(WorldTest, ASystemTakingTheIndexOfARemovedOneGetsItsMembers) {
+    auto first = Probe<16>::create(positionAndVelocity());
+    world->addSystem(first);
+    RefPtr<Entity> e = spawn();
+    step();
+    ASSERT_TRUE(first->getActives().contains(e.get()));
+    world->deleteSystem(first.get());
+    EXPECT_TRUE(first->getActives().empty());
+    auto second = Probe<16>::create(positionAndVelocity());
+    world->addSystem(second);
+    auto replacement = Probe<16>::create(positionAndVelocity());
+    e->changedInWorld();
+    step();
+    EXPECT_TRUE(second->getActives().contains(e.get()));
+    world->addSystem(replacement);  // same class: replaces
+    e->changedInWorld();
+    step();
+    EXPECT_TRUE(replacement->getActives().contains(e.get()));
+    EXPECT_EQ(replacement->processed.size(), 1u);
+}
+
 TEST_F(WorldTest, SystemIndicesAndComponentTypesAreStablePerClass) {
     const unsigned index = world->addSystem(Probe<9>::create(positionAndVelocity()))->getSystemIndex();
     World::cleanInstance();
