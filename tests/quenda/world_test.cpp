@@ -245,15 +245,15 @@ TEST_F(WorldTest, StaleEntityCannotTakeTheSlotOfItsIdsNewHolder) {
 
 TEST_F(WorldTest, EntityObjectsAreReusedOnlyWhenNobodyObservesThem) {
     RefPtr<Entity> e = spawn();
-    Entity* address = e.get();
     engine::WeakRef<Entity> watcher(e);
     step();
     e->deleteFromWorld();
     e = nullptr;
     step();
     RefPtr<Entity> next = world->createEntity();
-    EXPECT_NE(next.get(), address) << "a weak observer must not see another entity under the old one";
-    EXPECT_TRUE(watcher.expired() || watcher.get()->isDeleted());
+    // The watched object is let go rather than reused; a new one may then be made at its address.
+    EXPECT_TRUE(watcher.expired()) << "a weak observer must not see another entity under the old one";
+    EXPECT_FALSE(next->isDeleted());
 
     RefPtr<Entity> plain = spawn();
     Entity* plainAddress = plain.get();
