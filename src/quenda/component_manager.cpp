@@ -11,6 +11,8 @@ void ComponentManager::deleted(Entity* entity) { _deleted.add(entity); }
 
 void ComponentManager::addComponent(Entity* entity, const ComponentType& type,
                                     const engine::RefPtr<Component>& component) {
+    // A deleted entity is losing its components, and its id may already belong to another entity.
+    if (!entity || !component || entity->isDeleted()) return;
     ComponentBag* bag = getComponentsByType(type);
     Component* previous = bag->getObject(entity->getId());
     if (previous == component.get()) {

@@ -23,6 +23,7 @@ public:
     // The components stay attached until `clean` in the same step.
     void deleted(Entity* entity) override;
 
+    // Ignored for a deleted entity.
     void addComponent(Entity* entity, const ComponentType& type, const engine::RefPtr<Component>& component);
     void removeComponent(Entity* entity, const ComponentType& type);
     // None unless the stored component is owned by this entity (a reused id reads as empty).

@@ -24,6 +24,7 @@ public:
     World* getWorld() const { return _world.get(); }
     void reset();
 
+    // Attaches at once; a deleted entity takes no new components.
     void addComponent(const engine::RefPtr<Component>& component);
     void addComponent(const engine::RefPtr<Component>& component, const ComponentType& type);
     void removeComponent(const ComponentType& type);

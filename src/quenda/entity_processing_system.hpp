@@ -10,7 +10,8 @@ public:
     using EntitySystem::EntitySystem;
 
     void processEntities(const EntitySet& entities) override {
-        for (const auto& entity : entities) process(entity.get());
+        // Indexed and held: a member's processing may end the world, which empties the set.
+        for (size_t i = 0; i < entities.size(); ++i) process(engine::RefPtr<Entity>(entities.at(i)).get());
     }
     bool checkProcessing() override { return true; }
     virtual void process(Entity* entity) = 0;

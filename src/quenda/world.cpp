@@ -1,24 +1,14 @@
 #include "quenda/world.hpp"
 
-#include "engine/scene/node.hpp"
+#include <utility>
+
+#include "engine/core/director.hpp"
+#include "engine/core/scheduler.hpp"
 
 namespace Quenda {
 
 namespace {
 engine::RefPtr<World> g_instance;
-
-// Carries the engine's per-frame update into the world.
-class WorldTicker : public engine::Node {
-public:
-    explicit WorldTicker(World* world) : _world(world) {}
-    void update(float dt) override {
-        if (_world) _world->update(dt);
-    }
-    void detachWorld() { _world = nullptr; }
-
-private:
-    World* _world;
-};
 }  // namespace
 
 World* World::getInstance() {
@@ -43,9 +33,8 @@ World::~World() { clear(); }
 
 void World::clear() {
     stop();
-    if (_ticker) static_cast<WorldTicker*>(_ticker.get())->detachWorld();
-    _ticker = nullptr;
     for (auto* list : {&_added, &_changed, &_deleted, &_enabled, &_disabled, &_dispatching}) list->clear();
+    for (const auto& system : _systems) system->_actives.clear();
     _systemsByClass.clear();
     _systems.clear();
     if (_componentManager) _componentManager->clearAll();
@@ -101,7 +90,11 @@ void World::deleteManager(Manager* manager) {
 
 EntitySystem* World::addSystem(const engine::RefPtr<EntitySystem>& system, bool passive) {
     if (!system) return nullptr;
-    if (EntitySystem* previous = _systemsByClass.getObject(system->getClass())) _systems.removeObject(previous);
+    if (EntitySystem* previous = _systemsByClass.getObject(system->getClass())) {
+        engine::RefPtr<EntitySystem> keep(previous);
+        _systems.removeObject(previous);
+        if (previous != system.get()) releaseMembers(previous);
+    }
     system->_world = this;
     system->setPassive(passive);
     system->_systemIndex = EntitySystem::SystemIndexManager::getIndexFor(system->getClass());
@@ -114,7 +107,13 @@ void World::deleteSystem(EntitySystem* system) {
     if (!system) return;
     engine::RefPtr<EntitySystem> keep(system);
     if (_systemsByClass.getObject(system->getClass()) == system) _systemsByClass.removeObject(system->getClass());
-    _systems.removeObject(system);
+    if (_systems.removeObject(system)) releaseMembers(system);
+}
+
+void World::releaseMembers(EntitySystem* system) {
+    // A later system of the same class takes this one's index: the members' bits must not claim it.
+    for (const auto& entity : system->_actives) entity->getSystemBits().clear(system->_systemIndex);
+    system->_actives.clear();
 }
 
 void World::initialize() {
@@ -124,16 +123,17 @@ void World::initialize() {
     for (const auto& system : _systems) system->initialize();
 }
 
+// Subscribed directly: a node outside the running scene would be subscribed paused.
 void World::start() {
     if (_started) return;
-    if (!_ticker) _ticker = engine::RefPtr<engine::Node>(new WorldTicker(this));
-    _ticker->scheduleUpdateWithPriority(0);
+    engine::Director::getInstance()->getScheduler()->scheduleUpdate(
+        this, 0, false, [this](float dt) { update(dt); }, this);
     _started = true;
 }
 
 void World::stop() {
     if (!_started) return;
-    if (_ticker) _ticker->unscheduleUpdate();
+    if (engine::Director* director = engine::Director::peekInstance()) director->getScheduler()->unscheduleUpdate(this);
     _started = false;
 }
 
@@ -142,30 +142,40 @@ void World::update(float delta) {
     process();
 }
 
+namespace {
+
+// Calls `notify` on each observer in order. One may leave the world (or make another leave) while
+// it is told: it is kept alive until it returns, and the walk goes on with whoever comes next.
+template <typename T, typename F>
+void forEachObserver(const Vector<T>& observers, F&& notify) {
+    for (size_t i = 0; i < observers.size();) {
+        engine::RefPtr<T> current(observers.at(i));
+        notify(current.get());
+        if (i < observers.size() && observers.at(i) == current.get()) ++i;
+    }
+}
+
+}  // namespace
+
 void World::dispatch(Vector<Entity>& list, Notice notice) {
     if (list.empty()) return;
     // Swap out the list: entities queued on it while dispatching wait for the next step.
     _dispatching.swap(list);
-    for (const auto& entity : _dispatching) {
-        Entity* e = entity.get();
-        for (const auto& system : _systems) {
+    // Indexed, re-checked walks: a handler may end the world, which empties every list.
+    for (size_t i = 0; i < _dispatching.size(); ++i) {
+        const engine::RefPtr<Entity> held(_dispatching.at(i));
+        Entity* e = held.get();
+        auto tell = [notice, e](auto* observer) {
             switch (notice) {
-                case Notice::ADDED: system->added(e); break;
-                case Notice::CHANGED: system->changed(e); break;
-                case Notice::ENABLED: system->enabled(e); break;
-                case Notice::DISABLED: system->disabled(e); break;
-                case Notice::DELETED: system->deleted(e); break;
+                case Notice::ADDED: observer->added(e); break;
+                case Notice::CHANGED: observer->changed(e); break;
+                case Notice::ENABLED: observer->enabled(e); break;
+                case Notice::DISABLED: observer->disabled(e); break;
+                case Notice::DELETED: observer->deleted(e); break;
             }
-        }
-        for (const auto& manager : _managers) {
-            switch (notice) {
-                case Notice::ADDED: manager->added(e); break;
-                case Notice::CHANGED: manager->changed(e); break;
-                case Notice::ENABLED: manager->enabled(e); break;
-                case Notice::DISABLED: manager->disabled(e); break;
-                case Notice::DELETED: manager->deleted(e); break;
-            }
-        }
+        };
+        forEachObserver(_systems, tell);
+        forEachObserver(_managers, tell);
     }
     _dispatching.clear();
 }
@@ -173,19 +183,22 @@ void World::dispatch(Vector<Entity>& list, Notice notice) {
 void World::process() {
     if (!_entityManager) return;
     engine::RefPtr<World> keep(this);
-    dispatch(_added, Notice::ADDED);
-    dispatch(_changed, Notice::CHANGED);
-    dispatch(_enabled, Notice::ENABLED);
-    dispatch(_disabled, Notice::DISABLED);
-    dispatch(_deleted, Notice::DELETED);
+    const std::pair<Vector<Entity>*, Notice> lists[] = {{&_added, Notice::ADDED},
+                                                        {&_changed, Notice::CHANGED},
+                                                        {&_enabled, Notice::ENABLED},
+                                                        {&_disabled, Notice::DISABLED},
+                                                        {&_deleted, Notice::DELETED}};
+    for (const auto& [list, notice] : lists) {
+        dispatch(*list, notice);
+        if (!_entityManager) return;  // ended by a handler
+    }
     _componentManager->clean();
     // Ids return only now, so an entity created during the notifications cannot be handed an id
     // whose old components are still waiting for removal.
     _entityManager->releaseDeleted();
-    for (size_t i = 0; i < _systems.size(); ++i) {
-        EntitySystem* system = _systems.at(i);
+    forEachObserver(_systems, [](EntitySystem* system) {
         if (!system->isPassive()) system->process();
-    }
+    });
 }
 
 }  // namespace Quenda

@@ -9,10 +9,6 @@
 #include "quenda/map.hpp"
 #include "quenda/vector.hpp"
 
-namespace engine {
-class Node;
-}
-
 namespace Quenda {
 
 // The entity world: managers, systems and the queued structural changes applied at each step.
@@ -75,6 +71,7 @@ private:
     void queue(Vector<Entity>& list, Entity* entity);
     void dispatch(Vector<Entity>& list, Notice notice);
     void clear();
+    void releaseMembers(EntitySystem* system);
 
     engine::RefPtr<ComponentManager> _componentManager;
     engine::RefPtr<EntityManager> _entityManager;
@@ -87,7 +84,6 @@ private:
     float _delta = 0;
     bool _started = false;
     bool _initialized = false;
-    engine::RefPtr<engine::Node> _ticker;
 };
 
 }  // namespace Quenda

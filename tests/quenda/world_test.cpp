@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/director.hpp"
+#include "engine/core/scheduler.hpp"
 #include "quenda/component_mapper.hpp"
 #include "quenda/component_type.hpp"
 #include "quenda/interval_entity_processing_system.hpp"
@@ -224,17 +226,34 @@ TEST_F(WorldTest, StaleEntityOfAReusedIdSeesNoComponents) {
     EXPECT_NE(positions.get(fresh.get()), nullptr);
 }
 
+TEST_F(WorldTest, StaleEntityCannotTakeTheSlotOfItsIdsNewHolder) {
+    RefPtr<Entity> stale = spawn();
+    step();
+    stale->deleteFromWorld();
+    stale->addComponent(Tag::create(1));  // too late: it is on its way out
+    step();
+    RefPtr<Entity> fresh = spawn();
+    ASSERT_EQ(fresh->getId(), stale->getId());
+    Position* position = fresh->getComponent<Position>();
+    stale->addComponent(Position::create(9, 9));
+    EXPECT_EQ(fresh->getComponent<Position>(), position) << "the new holder keeps its component";
+    EXPECT_EQ(stale->getComponent<Position>(), nullptr);
+    EXPECT_EQ(stale->getComponent<Tag>(), nullptr);
+    stale->removeComponentByClass(Position::classId());
+    EXPECT_EQ(fresh->getComponent<Position>(), position);
+}
+
 TEST_F(WorldTest, EntityObjectsAreReusedOnlyWhenNobodyObservesThem) {
     RefPtr<Entity> e = spawn();
-    Entity* address = e.get();
     engine::WeakRef<Entity> watcher(e);
     step();
     e->deleteFromWorld();
     e = nullptr;
     step();
     RefPtr<Entity> next = world->createEntity();
-    EXPECT_NE(next.get(), address) << "a weak observer must not see another entity under the old one";
-    EXPECT_TRUE(watcher.expired() || watcher.get()->isDeleted());
+    // The watched object is let go rather than reused; a new one may then be made at its address.
+    EXPECT_TRUE(watcher.expired()) << "a weak observer must not see another entity under the old one";
+    EXPECT_FALSE(next->isDeleted());
 
     RefPtr<Entity> plain = spawn();
     Entity* plainAddress = plain.get();
@@ -333,6 +352,82 @@ TEST_F(WorldTest, DeletedSystemsAndManagersStopHearing) {
     EXPECT_TRUE(probe->getActives().empty());
 }
 
+TEST_F(WorldTest, SystemsAndManagersMayLeaveTheWorldWhileItSteps) {
+    {
+        auto quitter = Probe<10>::create(positionAndVelocity());
+        quitter->onProcess = [this](Entity*) { world->deleteSystem(world->getSystem<Probe<10>>()); };
+        auto leaver = Probe<11>::create(positionAndVelocity());
+        leaver->onRemoved = [this](Entity*) { world->deleteSystem(world->getSystem<Probe<11>>()); };
+        world->addSystem(quitter);
+        world->addSystem(leaver);
+    }
+    auto last = Probe<12>::create(positionAndVelocity());
+    world->addSystem(last);
+    RefPtr<Entity> e = spawn();
+    step();  // the first system leaves while it runs, held by the world alone
+    EXPECT_EQ(world->getSystem<Probe<10>>(), nullptr);
+    EXPECT_EQ(last->processed.size(), 1u);
+
+    auto recorder = Recorder::create();
+    recorder->onDeleted = [this](Entity*) { world->deleteManager(world->getManager<Recorder>()); };
+    world->setManager(recorder);
+    recorder = nullptr;
+    e->deleteFromWorld();
+    step();  // a system and a manager leave while hearing of the deletion
+    EXPECT_EQ(world->getSystem<Probe<11>>(), nullptr);
+    EXPECT_EQ(world->getManager<Recorder>(), nullptr);
+    EXPECT_TRUE(last->getActives().empty()) << "the systems after it still heard the deletion";
+    EXPECT_FALSE(e->isActive());
+}
+
+TEST_F(WorldTest, TheWorldMayEndDuringItsOwnStep) {
+    auto recorder = Recorder::create();
+    recorder->onDeleted = [](Entity*) { World::cleanInstance(); };
+    world->setManager(recorder);
+    auto probe = Probe<13>::create(positionAndVelocity());
+    world->addSystem(probe);
+    RefPtr<Entity> a = spawn(), b = spawn();
+    step();
+    a->deleteFromWorld();
+    b->deleteFromWorld();
+    step();
+    EXPECT_FALSE(World::hasInstance());
+    EXPECT_EQ(recorder->log.size(), 3u) << "two added, then the first deletion ends the world";
+    EXPECT_EQ(probe->processed.size(), 2u) << "an ended world runs no system";
+    EXPECT_EQ(b->getComponent<Position>(), nullptr);
+
+    world = World::getInstance();
+    auto ender = Probe<14>::create(positionAndVelocity());
+    ender->onProcess = [](Entity*) { World::cleanInstance(); };
+    world->addSystem(ender);
+    spawn();
+    spawn();
+    step();
+    EXPECT_FALSE(World::hasInstance());
+    EXPECT_EQ(ender->processed.size(), 1u);
+}
+
+TEST_F(WorldTest, ASystemTakingTheIndexOfARemovedOneGetsItsMembers) {
+    auto first = Probe<16>::create(positionAndVelocity());
+    world->addSystem(first);
+    RefPtr<Entity> e = spawn();
+    step();
+    ASSERT_TRUE(first->getActives().contains(e.get()));
+    world->deleteSystem(first.get());
+    EXPECT_TRUE(first->getActives().empty());
+    auto second = Probe<16>::create(positionAndVelocity());
+    world->addSystem(second);
+    auto replacement = Probe<16>::create(positionAndVelocity());
+    e->changedInWorld();
+    step();
+    EXPECT_TRUE(second->getActives().contains(e.get()));
+    world->addSystem(replacement);  // same class: replaces
+    e->changedInWorld();
+    step();
+    EXPECT_TRUE(replacement->getActives().contains(e.get()));
+    EXPECT_EQ(replacement->processed.size(), 1u);
+}
+
 TEST_F(WorldTest, SystemIndicesAndComponentTypesAreStablePerClass) {
     const unsigned index = world->addSystem(Probe<9>::create(positionAndVelocity()))->getSystemIndex();
     World::cleanInstance();
@@ -381,13 +476,30 @@ TEST_F(WorldTest, IntervalSystemRunsWhenTheAccumulatedDeltaReachesItsInterval) {
     EXPECT_EQ(runs, (std::vector<int>{0, 0, 1, 1, 2, 3}));
 }
 
-TEST_F(WorldTest, StartAndStopAreIdempotent) {
+TEST_F(WorldTest, StartedWorldStepsWithTheEngineFrames) {
+    auto probe = Probe<15>::create(positionAndVelocity());
+    world->addSystem(probe);
+    spawn();
+    engine::Scheduler* frames = engine::Director::getInstance()->getScheduler();
+    frames->update(0.25f);
+    EXPECT_TRUE(probe->processed.empty()) << "not subscribed before start";
     world->start();
     world->start();
     EXPECT_TRUE(world->isStarted());
+    frames->update(0.25f);
+    EXPECT_EQ(probe->processed.size(), 1u) << "one step per frame, however often started";
+    EXPECT_EQ(world->getDelta(), 0.25f);
     world->stop();
     world->stop();
     EXPECT_FALSE(world->isStarted());
+    frames->update(0.25f);
+    EXPECT_EQ(probe->processed.size(), 1u);
+    world->start();
+    frames->update(0.25f);
+    EXPECT_EQ(probe->processed.size(), 2u);
+    World::cleanInstance();
+    frames->update(0.25f);  // an ended world is off the frame loop
+    EXPECT_EQ(probe->processed.size(), 2u);
 }
 
 TEST_F(WorldTest, CleaningTheWorldReleasesEverything) {
