@@ -16,6 +16,11 @@ float number(const ValueMap& map, const char* key, float fallback) {
     return it->second.asFloat();
 }
 
+// Whole-number fields (blend factors, kinds) saturate: a float far outside int must not be cast as is.
+int wholeNumber(const ValueMap& map, const char* key, int fallback) {
+    return saturateToInt(number(map, key, static_cast<float>(fallback)));
+}
+
 void clampTo(float& v, float lo, float hi) {
     if (!std::isfinite(v)) v = std::isnan(v) ? 0 : (v > 0 ? hi : lo);
     v = std::clamp(v, lo, hi);
@@ -37,8 +42,8 @@ ParticleDescription ParticleDescription::fromValueMap(const ValueMap& map) {
     d.angleVar = number(map, "angleVariance", 0);
     d.duration = number(map, "duration", DURATION_INFINITY);
 
-    int blendSrc = static_cast<int>(number(map, "blendFuncSource", GL_ONE));
-    int blendDst = static_cast<int>(number(map, "blendFuncDestination", GL_ONE_MINUS_SRC_ALPHA));
+    int blendSrc = wholeNumber(map, "blendFuncSource", GL_ONE);
+    int blendDst = wholeNumber(map, "blendFuncDestination", GL_ONE_MINUS_SRC_ALPHA);
     if (blendDst == GL_ONE)
         d.blend = BlendMode::ADDITIVE;
     else if (blendSrc == GL_ONE && blendDst == GL_ZERO)
@@ -69,8 +74,8 @@ ParticleDescription ParticleDescription::fromValueMap(const ValueMap& map) {
     d.endSpin = number(map, "rotationEnd", 0);
     d.endSpinVar = number(map, "rotationEndVariance", 0);
 
-    d.mode = static_cast<int>(number(map, "emitterType", 0)) == 1 ? Mode::RADIUS : Mode::GRAVITY;
-    switch (static_cast<int>(number(map, "positionType", 0))) {
+    d.mode = wholeNumber(map, "emitterType", 0) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    switch (wholeNumber(map, "positionType", 0)) {
         case 1: d.positionType = PositionType::RELATIVE; break;
         case 2: d.positionType = PositionType::GROUPED; break;
         default: d.positionType = PositionType::FREE; break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
+#include <zlib.h>
 
 #include <filesystem>
 
@@ -127,4 +128,31 @@ TEST(ImageTest, TextureCacheLoadsThroughARelativeSearchPath) {
     EXPECT_EQ(texture->getPixelsWide(), 5);
     engine::TextureCache::freeInstance();
     engine::FileUtils::freeInstance();
+}
+
+TEST(ImageTest, APngWhosePixelDataOutgrowsItsHeaderIsRefused) {
+    // A 1 × 1 picture whose compressed data inflates to 16 MiB: a decompression bomb.
+    std::vector<uint8_t> zeros(16u << 20, 0);
+    uLongf packedSize = compressBound(zeros.size());
+    std::vector<uint8_t> packed(packedSize);
+    ASSERT_EQ(compress2(packed.data(), &packedSize, zeros.data(), zeros.size(), 9), Z_OK);
+    packed.resize(packedSize);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+        const uint32_t n = static_cast<uint32_t>(body.size());
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(n >> shift));
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), body.begin(), body.end());
+        uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(type), 4));
+        crc = static_cast<uint32_t>(crc32(crc, body.data(), static_cast<uInt>(body.size())));
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(crc >> shift));
+    };
+    chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    EXPECT_FALSE(Image::create()->initWithImageData(png.data(), png.size()));
+
+    // The same picture with honest data decodes.
+    auto honest = Image::createWithPixels(1, 1, {1, 2, 3, 4})->encodePNG();
+    EXPECT_TRUE(Image::create()->initWithImageData(honest.data(), honest.size()));
 }
