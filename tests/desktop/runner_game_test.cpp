@@ -7,23 +7,13 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/image.hpp"
 #include "engine/base/color.hpp"
+#include "tests/desktop/runner_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-int runGame(const std::string& args) {
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + PLATFORMER_RUNNER + " " + args +
-                          " > /dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-engine::RefPtr<engine::Image> readPng(const std::string& path) {
-    auto bytes = engine::FileUtils::getInstance().getDataFromFile(path);
-    auto image = engine::Image::create();
-    if (!bytes || !image->initWithImageData(bytes->data(), bytes->size())) return nullptr;
-    return image;
-}
+using runner_process::readPng;
+int runGame(const std::string& args) { return runner_process::run(args); }
 
 // Top-left origin, as the picture is stored.
 engine::Color4B colourAt(const engine::Image& image, int x, int y) {
