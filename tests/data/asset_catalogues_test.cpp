@@ -16,6 +16,7 @@
 #include "engine/assets/texture_cache.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
+#include "tests/support/encoded_asset.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/manual_director.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -43,10 +44,7 @@ protected:
         engine::FileUtils::freeInstance();
     }
     void asset(const std::string& name, const std::string& json) {
-        DataValue v = Lirana::JsonUtils::getValueFromJson(json);
-        ASSERT_FALSE(v.isNull()) << json;
-        auto bytes = Lirana::DataUtils::encode(GameConfig::getDataKey(), v);
-        dir.write("assets/" + name, std::string(bytes->begin(), bytes->end()));
+        testing_support::writeEncodedAsset(dir, name, json);
     }
     void picture(const std::string& name, int w, int h) {
         dir.write("assets/" + name, "");

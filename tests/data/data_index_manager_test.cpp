@@ -8,6 +8,7 @@
 #include "data/game_config.hpp"
 #include "data/json_utils.hpp"
 #include "engine/assets/file_utils.hpp"
+#include "tests/support/encoded_asset.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -28,10 +29,7 @@ protected:
 
     // Writes the JSON text encoded with the data key as an asset.
     void asset(const std::string& name, const std::string& json) {
-        DataValue v = Lirana::JsonUtils::getValueFromJson(json);
-        ASSERT_FALSE(v.isNull()) << json;
-        auto bytes = Lirana::DataUtils::encode(GameConfig::getDataKey(), v);
-        dir.write("assets/" + name, std::string(bytes->begin(), bytes->end()));
+        testing_support::writeEncodedAsset(dir, name, json);
     }
 
     void fullContent() {

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/sprite_frame.hpp"
+#include "engine/assets/texture_2d.hpp"
 #include "engine/scene/node.hpp"
+#include "engine/scene/sprite.hpp"
 
 namespace {
 
@@ -59,3 +62,16 @@ TEST(SpritePool, ReusesSpritesByTagMostRecentFirst) {
 }
 
 }  // namespace
+
+TEST(SpritePool, ReusesEngineSpritesWithANewFrame) {
+    auto texture = engine::Texture2D::createWithPixels(8, 4, std::vector<uint8_t>(8 * 4 * 4, 255));
+    auto left = engine::SpriteFrame::create(texture, engine::Rect(0, 0, 4, 4));
+    auto right = engine::SpriteFrame::create(texture, engine::Rect(4, 0, 4, 4));
+    auto pool = Quenda::SpritePool<engine::Sprite>::create();
+    RefPtr<engine::Sprite> sprite = pool->createWithSpriteFrame(left.get(), 7);
+    ASSERT_TRUE(sprite);
+    pool->take(sprite, 7);
+    RefPtr<engine::Sprite> again = pool->createWithSpriteFrame(right.get(), 7);
+    EXPECT_EQ(again, sprite);
+    EXPECT_EQ(again->getSpriteFrame().get(), right.get());
+}

@@ -6,6 +6,7 @@
 #include "data/json_utils.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "factory_fixture.hpp"
+#include "tests/support/encoded_asset.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -40,10 +41,7 @@ protected:
         engine::FileUtils::freeInstance();
     }
     void asset(const std::string& name, const std::string& json) {
-        DataValue v = Lirana::JsonUtils::getValueFromJson(json);
-        ASSERT_FALSE(v.isNull()) << json;
-        auto bytes = Lirana::DataUtils::encode(GameConfig::getDataKey(), v);
-        dir.write("assets/" + name, std::string(bytes->begin(), bytes->end()));
+        testing_support::writeEncodedAsset(dir, name, json);
     }
 
     testing_support::TempDir dir;
