@@ -5,6 +5,11 @@
 #include <random>
 
 #include "app/game_application.hpp"
+#include "app/inter_scene.hpp"
+#include "desktop/level_run.hpp"
+#include "game/driver/main_game_scene.hpp"
+#include "game/level/level_viewer_scene.hpp"
+#include "game/level/map_layer.hpp"
 #include "data/game_config.hpp"
 #include "data/image_manager.hpp"
 #include "data/profile_manager.hpp"
@@ -62,6 +67,42 @@ void freeEngine() {
     engine::SpriteFrameCache::freeInstance();
     engine::TextureCache::freeInstance();
     engine::FileUtils::freeInstance();
+}
+
+// The map viewer behind the loading scene with the level sheets; a map that cannot be built ends the
+// run with exit code 1 (the reason is in the log).
+SceneFactory viewerThroughLoading(const std::string& map, const std::string& background) {
+    MapLayer::setBackgroundPrefix(background.empty() ? MapLayer::DEFAULT_BACKGROUND_PREFIX : background);
+    return [map] {
+        SceneFactory viewer = [map]() -> engine::RefPtr<engine::Scene> {
+            engine::RefPtr<engine::Scene> scene = LevelViewerScene::createScene(map);
+            if (!scene) {
+                std::fprintf(stderr, "cannot view %s (see the log above)\n", map.c_str());
+                engine::RunLoop::requestExit(1);
+            }
+            return scene;
+        };
+        return engine::RefPtr<engine::Scene>(
+            InterScene::create(viewer, GameApplication::getBatchList("game"), {}, std::string()));
+    };
+}
+
+// A level played at once behind the loading scene; a level that cannot be built ends the run with
+// exit code 2 and the reason.
+SceneFactory levelThroughLoading(const std::string& map, const std::string& background) {
+    MapLayer::setBackgroundPrefix(background.empty() ? MapLayer::DEFAULT_BACKGROUND_PREFIX : background);
+    return [map] {
+        SceneFactory game = [map]() -> engine::RefPtr<engine::Scene> {
+            engine::RefPtr<engine::Scene> scene = MainGameScene::createScene(ControlMode::CUSTOM, map);
+            if (!scene) {
+                std::fprintf(stderr, "cannot play %s: the level cannot be loaded (see the log above)\n", map.c_str());
+                engine::RunLoop::requestExit(2);
+            }
+            return scene;
+        };
+        return engine::RefPtr<engine::Scene>(
+            InterScene::create(game, GameApplication::getBatchList("game"), {}, std::string()));
+    };
 }
 
 }  // namespace
@@ -122,8 +163,21 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
         host::DesktopHost host;
         host::setPort(&host);
         GameApplication app;
+        if (!o.viewMap.empty()) app.setFirstScreenFactory(viewerThroughLoading(o.viewMap, o.backgroundPrefix));
+        std::unique_ptr<LevelRun> level;
+        if (!o.levelMap.empty()) {
+            level = std::make_unique<LevelRun>();
+            if (!o.traceFile.empty() && !level->openTrace(o.traceFile))
+                return usageError(program, "cannot write the trace file " + o.traceFile);
+            app.setFirstScreenFactory(levelThroughLoading(o.levelMap, o.backgroundPrefix));
+            settings.onFrame = [&level](int frame) { level->onFrame(frame); };
+        }
         settings.title = GameApplication::TITLE;
         code = runLoop(program, app, o, settings);
+        if (level && code == 0) {
+            std::printf("%s\n", level->resultLine().c_str());
+            std::fflush(stdout);
+        }
         host::setPort(nullptr);
     }
     freeEngine();

@@ -69,6 +69,14 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
                 return fail("--seed needs a whole number");
             o.seed = seed;
             ++i;
+        } else if (a == "--level" || a == "--trace") {
+            if (!value() || args[i + 1].empty())
+                return fail(a == "--level" ? "--level needs a map, e.g. Maps/lev1.tmx" : "--trace needs a file");
+            (a == "--level" ? o.levelMap : o.traceFile) = args[++i];
+        } else if (a == "--view" || a == "--bg") {
+            if (!value() || args[i + 1].empty())
+                return fail(a == "--view" ? "--view needs a map, e.g. Maps/lev1.tmx" : "--bg needs a background prefix");
+            (a == "--view" ? o.viewMap : o.backgroundPrefix) = args[++i];
         } else if (a == "--key") {
             if (!value() || args[i + 1].empty()) return fail("--key needs the data key the content was built with");
             o.dataKey = args[i + 1];
@@ -77,6 +85,8 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             return fail("unknown argument: " + a);
         }
     }
+    if (!o.levelMap.empty() && !o.viewMap.empty()) return fail("--level and --view exclude each other");
+    if (!o.traceFile.empty() && o.levelMap.empty()) return fail("--trace needs --level");
     return parsed;
 }
 
@@ -97,6 +107,10 @@ std::string runnerUsage(const std::string& program) {
            "                              FRAME back\n"
            "  --seed N                  seed of the random source\n"
            "  --key K                   key of the encoded data files (default: the built-in key)\n"
+           "  --level MAP               play a level map (e.g. Maps/lev1.tmx); ends with a RESULT line\n"
+           "  --trace FILE              with --level: a line per game event, with its frame\n"
+           "  --view MAP                show a level map (e.g. Maps/lev1.tmx) panning end to end, no play\n"
+           "  --bg PREFIX               background of the viewed map (default babyland/meadow/)\n"
            "  --help                    this text\n";
 }
 

@@ -35,6 +35,7 @@ public:
 
     void beforeFrame(int frame) {
         while (_next < _input.size() && _input[_next].frame <= frame) deliverInput(_input[_next++].event);
+        if (_settings.onFrame) _settings.onFrame(frame);
     }
 
     // False when a screenshot could not be written.
@@ -83,7 +84,11 @@ private:
     Director* _director;
 };
 
+int requestedExit = -1;
+
 }  // namespace
+
+void RunLoop::requestExit(int code) { requestedExit = code < 0 ? 0 : code; }
 
 bool RunLoop::hasDisplay() {
     if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
@@ -100,16 +105,18 @@ int RunLoop::runHeadless(Application& app, const RunSettings& settings) {
         logf(LogLevel::ERROR, "cannot make a %dx%d software surface", settings.width, settings.height);
         return 1;
     }
+    requestedExit = -1;
     DirectorScope director(settings, renderer.get());
     if (!app.applicationDidFinishLaunching()) return 1;
     FrameTasks tasks(settings);
     bool written = true;
-    for (int frame = 0; settings.frames < 0 || frame < settings.frames; ++frame) {
+    for (int frame = 0; requestedExit < 0 && (settings.frames < 0 || frame < settings.frames); ++frame) {
         tasks.beforeFrame(frame);
         director->step(FIXED_STEP);
         written = tasks.afterFrame(frame, *renderer) && written;
     }
     written = tasks.finish(*renderer) && written;
+    if (requestedExit >= 0) return requestedExit;
     return written ? 0 : 1;
 }
 
@@ -123,6 +130,7 @@ int RunLoop::runWindowed(Application& app, const RunSettings& settings) {
         logError("no window can be opened; run with --headless to draw without a display");
         return 1;
     }
+    requestedExit = -1;
     DirectorScope director(settings, renderer.get());
     if (!app.applicationDidFinishLaunching()) return 1;
     FrameTasks tasks(settings);
@@ -130,7 +138,7 @@ int RunLoop::runWindowed(Application& app, const RunSettings& settings) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true;
-    for (int frame = 0; running && (settings.frames < 0 || frame < settings.frames);) {
+    for (int frame = 0; running && requestedExit < 0 && (settings.frames < 0 || frame < settings.frames);) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             for (const PlatformEvent& e : translator.translate(event, settings.width, settings.height)) {
@@ -162,7 +170,9 @@ int RunLoop::runWindowed(Application& app, const RunSettings& settings) {
             if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
         }
     }
-    return tasks.finish(*renderer) ? 0 : 1;
+    const bool written = tasks.finish(*renderer);
+    if (requestedExit >= 0) return requestedExit;
+    return written ? 0 : 1;
 }
 
 }  // namespace engine

@@ -23,6 +23,8 @@ struct RunSettings {
     std::string screenshotDir;      // ... into this directory, as frame_NNNNN.png
     std::vector<ScriptedInput> input;
     std::string title = "platformer";
+    // Called before each frame is stepped, after its input is delivered (frame counted from 0).
+    std::function<void(int frame)> onFrame;
 };
 
 // The two ways to run a program. Both launch the delegate, feed input to the director's event
@@ -36,6 +38,9 @@ public:
     static int runWindowed(Application& app, const RunSettings& settings);
     // Whether a real display is there (not SDL's dummy or offscreen drivers).
     static bool hasDisplay();
+    // Ends the run after the current frame with this exit code (the program's own end, e.g. a level
+    // that cannot be loaded, or a scripted run that is over). The last frame is still captured.
+    static void requestExit(int code);
 
     static constexpr float FIXED_STEP = 1.0f / 60.0f;
 };

@@ -12,6 +12,7 @@
 #include "engine/core/notification_center.hpp"
 #include "lirana/visible_view.hpp"
 #include "services/native_message_utils.hpp"
+#include "game/components/register_components.hpp"
 #include "services/native_messages.hpp"
 
 std::map<std::string, std::vector<std::string>> GameApplication::_batchDict;
@@ -54,6 +55,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
 
     for (const auto& attach : _serviceAttachers) attach();
+    registerComponentKinds();
 
     // The single-precision sixtieth, widened, as the frame interval has always been.
     director->setAnimationInterval(static_cast<double>(1.0f / 60.0f));

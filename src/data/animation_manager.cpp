@@ -37,6 +37,10 @@ AnimationProperty* AnimationManager::getAnimation(const std::string& name) const
     return it == _animations.end() ? nullptr : it->second.get();
 }
 
+void AnimationManager::addAnimation(const std::string& name, const engine::RefPtr<AnimationProperty>& animation) {
+    if (animation) _animations[name] = animation;
+}
+
 engine::RefPtr<engine::Sprite> AnimationManager::createSprite(const std::string& name) {
     const AnimationProperty* animation = getAnimation(name);
     if (!animation) {

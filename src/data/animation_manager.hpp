@@ -16,6 +16,8 @@ public:
 
     // None for an unknown name.
     AnimationProperty* getAnimation(const std::string& name) const;
+    // Inserts or replaces an animation defined elsewhere (inline definitions of prototypes).
+    void addAnimation(const std::string& name, const engine::RefPtr<AnimationProperty>& animation);
     // A sprite on the first frame running the animation under AnimationProperty::DefaultActionTag; an empty
     // sprite (and a logged data error) for an unknown name or an animation without usable frames.
     engine::RefPtr<engine::Sprite> createSprite(const std::string& name);

@@ -3,9 +3,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "game/driver/driver_protocol.hpp"
+
 // Named sound effects of "sounds-android.edt" and the background music, both obeying the profile's
 // sound and music switches. Also one of the game driver's drivers (start, pause, resume, stop).
-class SoundDriver {
+class SoundDriver : public DriverProtocol {
 public:
     static constexpr const char* FILE_NAME = "sounds-android.edt";
 
@@ -47,15 +49,12 @@ public:
     // The file the catalogue gives the name; empty when it has none.
     std::string getSoundFile(const std::string& name) const;
 
-    void prepare() {}
-    void start() {}
-    void pause() { pauseBgMusic(); }
-    void resume() {}
-    void stop() { stopBgMusic(); }
-    void clean() {}
-    void update(float) {}
+    // DriverProtocol: the level's music follows the level (the game driver starts the world's track).
+    void pause() override { pauseBgMusic(); }
+    void resume() override { resumeBgMusic(); }
+    void stop() override { stopBgMusic(); }
 
-    ~SoundDriver();
+    ~SoundDriver() override;
 
 private:
     SoundDriver() = default;

@@ -19,7 +19,8 @@ namespace {
 
 const char* USAGE =
     "usage: content_gen --art ART.json --audio AUDIO.json --out DIR [--only-art|--only-audio]\n"
-    "  ART.json:   \"palette\", \"sprites\" and what to make of them: \"sheets\", \"images\", \"atlases\"\n"
+    "  ART.json:   \"palette\", \"sprites\" and what to make of them: \"sheets\", \"images\", \"atlases\",\n"
+    "              \"tilesets\" (a grid of tile sprites) and \"pieces\" (one sprite cut into numbered pictures)\n"
     "  AUDIO.json: \"sounds\" (file -> voices) and \"music\" (file -> loop description)\n"
     "Writes every file under DIR; the same descriptions always give the same bytes.\n";
 
@@ -135,6 +136,82 @@ public:
         }
     }
 
+    // One picture of equal tiles in rows, as map editors read a tileset; "" leaves a slot empty.
+    void tilesets(const ArtBook& art) {
+        const rapidjson::Value* list = art.section("tilesets");
+        if (!list || !list->IsArray()) return;
+        for (auto& t : list->GetArray()) {
+            auto intIn = [](const rapidjson::Value& v, int lo, int hi) {
+                return v.IsInt() && v.GetInt() >= lo && v.GetInt() <= hi;
+            };
+            const bool ok = t.IsObject() && t.HasMember("image") && t["image"].IsString() && t.HasMember("tiles") &&
+                            t["tiles"].IsArray() && t.HasMember("columns") && intIn(t["columns"], 1, 64) &&
+                            t.HasMember("tileSize") && t["tileSize"].IsArray() && t["tileSize"].Size() == 2 &&
+                            intIn(t["tileSize"][0], 1, 512) && intIn(t["tileSize"][1], 1, 512) &&
+                            t["tiles"].Size() <= 4096;
+            if (!ok) {
+                fail("a tileset needs \"image\", \"tileSize\" [w, h], \"columns\" and at most 4096 \"tiles\"");
+                continue;
+            }
+            const std::string file = t["image"].GetString();
+            fs::path path = target(file);
+            if (path.empty()) continue;
+            const rapidjson::Value& tiles = t["tiles"];
+            const int tw = t["tileSize"][0].GetInt(), th = t["tileSize"][1].GetInt(), cols = t["columns"].GetInt();
+            const int count = int(tiles.Size());
+            Image sheet(tw * cols, th * ((count + cols - 1) / cols));
+            for (int i = 0; i < count; ++i) {
+                const rapidjson::Value& name = tiles[rapidjson::SizeType(i)];
+                if (name.IsString() && name.GetStringLength() == 0) continue;
+                if (!name.IsString() || !art.hasSprite(name.GetString())) {
+                    fail(file + ": tile " + std::to_string(i) + " names no sprite");
+                    continue;
+                }
+                std::string error;
+                Image tile = art.render(name.GetString(), 0, error);
+                if (!error.empty()) fail(error);
+                // A tile of another size would shift every tile after it in the editor's grid.
+                if (tile.width != tw || tile.height != th) fail(file + ": " + name.GetString() + " is not tile-sized");
+                blit(sheet, crop(tile, 0, 0, tw, th), (i % cols) * tw, (i / cols) * th);
+            }
+            if (!writePng(path.string(), sheet)) fail("cannot write " + file);
+        }
+    }
+
+    // A large picture in columns x rows pieces named BASE1.png, BASE2.png, ... row by row from the top-left.
+    void pieces(const ArtBook& art) {
+        const rapidjson::Value* map = art.section("pieces");
+        if (!map || !map->IsObject()) return;
+        for (auto& m : map->GetObject()) {
+            const std::string base = m.name.GetString();
+            const rapidjson::Value& v = m.value;
+            const bool ok = v.IsObject() && v.HasMember("sprite") && v["sprite"].IsString() &&
+                            art.hasSprite(v["sprite"].GetString()) && v.HasMember("grid") && v["grid"].IsArray() &&
+                            v["grid"].Size() == 2 && v["grid"][0].IsInt() && v["grid"][1].IsInt() &&
+                            v["grid"][0].GetInt() > 0 && v["grid"][1].GetInt() > 0;
+            if (!ok) {
+                fail(base + ": pieces need a \"sprite\" and a \"grid\" [columns, rows]");
+                continue;
+            }
+            std::string error;
+            const Image whole = art.render(v["sprite"].GetString(), 0, error);
+            if (!error.empty()) fail(error);
+            const int cols = v["grid"][0].GetInt(), rows = v["grid"][1].GetInt();
+            if (whole.width % cols || whole.height % rows) {
+                fail(base + ": the sprite does not divide into equal pieces");
+                continue;
+            }
+            const int pw = whole.width / cols, ph = whole.height / rows;
+            for (int i = 0; i < cols * rows; ++i) {
+                const std::string file = base + std::to_string(i + 1) + ".png";
+                fs::path path = target(file);
+                if (path.empty()) continue;
+                if (!writePng(path.string(), crop(whole, (i % cols) * pw, (i / cols) * ph, pw, ph)))
+                    fail("cannot write " + file);
+            }
+        }
+    }
+
     void atlases(const ArtBook& art) {
         const rapidjson::Value* list = art.section("atlases");
         if (!list || !list->IsArray()) return;
@@ -238,6 +315,8 @@ int main(int argc, char** argv) {
         } else {
             gen.sheets(art);
             gen.images(art);
+            gen.tilesets(art);
+            gen.pieces(art);
             gen.atlases(art);
         }
     }

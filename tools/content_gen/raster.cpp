@@ -41,6 +41,24 @@ bool writePng(const std::string& path, const Image& image) {
     return stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) != 0;
 }
 
+void blit(Image& dst, const Image& src, int x, int y) {
+    for (int sy = 0; sy < src.height; ++sy) {
+        const int dy = y + sy;
+        if (dy < 0 || dy >= dst.height) continue;
+        for (int sx = 0; sx < src.width; ++sx) {
+            const int dx = x + sx;
+            if (dx < 0 || dx >= dst.width) continue;
+            std::copy_n(src.at(sx, sy), 4, dst.at(dx, dy));
+        }
+    }
+}
+
+Image crop(const Image& src, int x, int y, int w, int h) {
+    Image out(std::max(0, w), std::max(0, h));
+    blit(out, src, -x, -y);
+    return out;
+}
+
 Transform Transform::rotateAbout(float degrees, float px, float py) {
     const float r = degrees * PI / 180.0f;
     const float cs = std::cos(r), sn = std::sin(r);

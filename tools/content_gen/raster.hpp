@@ -28,6 +28,11 @@ struct Image {
 // Writes a PNG; false when the file cannot be written.
 bool writePng(const std::string& path, const Image& image);
 
+// Copies src into dst with its top-left at (x, y); what falls outside dst is dropped.
+void blit(Image& dst, const Image& src, int x, int y);
+// The w x h rectangle at (x, y); parts outside the image come out transparent.
+Image crop(const Image& src, int x, int y, int w, int h);
+
 // 2x3 affine map from sprite space into shape space (used inverted: we sample shapes at pixel centres).
 struct Transform {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx, y' = b x + d y + ty

@@ -1,0 +1,86 @@
+#include "desktop/level_run.hpp"
+
+#include <box2d/b2_body.h>
+
+#include <cmath>
+
+#include "engine/platform/run_loop.hpp"
+#include "game/driver/game_driver.hpp"
+#include "game/driver/game_trace.hpp"
+#include "progression/player_manager.hpp"
+
+namespace desktop {
+
+namespace {
+const char* outcomeName(PlayerManager::Outcome o) {
+    switch (o) {
+        case PlayerManager::Outcome::WON: return "won";
+        case PlayerManager::Outcome::LOST: return "lost";
+        case PlayerManager::Outcome::QUIT: return "quit";
+        default: return "playing";
+    }
+}
+
+// Two decimals, and never "-0.00": the same play must give the same bytes.
+std::string fixed2(float v) {
+    double r = std::round(double(v) * 100) / 100;
+    if (r == 0) r = 0;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", r);
+    return buffer;
+}
+}  // namespace
+
+bool LevelRun::openTrace(const std::string& path) {
+    _trace = std::fopen(path.c_str(), "w");
+    if (!_trace) return false;
+    GameTrace::setSink([this](const std::string& event) { writeTrace(event); });
+    return true;
+}
+
+LevelRun::~LevelRun() {
+    GameTrace::setSink(nullptr);
+    if (_trace) std::fclose(_trace);
+}
+
+void LevelRun::writeTrace(const std::string& event) {
+    if (_trace) std::fprintf(_trace, "%d %s\n", _frame, event.c_str());
+}
+
+void LevelRun::onFrame(int frame) {
+    _frame = frame;
+    _frames = frame;
+    if (GameDriver* driver = GameDriver::peekInstance()) {
+        if (driver->isPrepared()) {
+            _state = driver->getState();
+            _time = driver->getTimeLeft();
+            if (b2Body* body = driver->getHeroBody()) {
+                _x = body->GetPosition().x;
+                _y = body->GetPosition().y;
+            }
+        }
+    }
+    if (PlayerManager* player = PlayerManager::peekInstance()) {
+        _lives = player->getLives();
+        _coins = player->getCoins();
+        _shurikens = player->getShurikens();
+        _score = player->getScore();
+        _kills = player->getKills();
+        _deaths = player->getDeaths();
+        _result = outcomeName(player->getOutcome());
+    }
+    if (_result != "playing" && _endedAt < 0) _endedAt = frame;
+    if (_endedAt >= 0 && frame - _endedAt >= FRAMES_AFTER_END) engine::RunLoop::requestExit(0);
+}
+
+std::string LevelRun::resultLine() const {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer,
+                  "RESULT {\"frames\":%d,\"state\":%d,\"lives\":%d,\"coins\":%d,\"shurikens\":%d,\"score\":%d,"
+                  "\"kills\":%d,\"deaths\":%d,\"x\":%s,\"y\":%s,\"time\":%d,\"result\":\"%s\"}",
+                  _frames + 1, _state, _lives, _coins, _shurikens, _score, _kills, _deaths, fixed2(_x).c_str(),
+                  fixed2(_y).c_str(), int(_time), _result.c_str());
+    return buffer;
+}
+
+}  // namespace desktop

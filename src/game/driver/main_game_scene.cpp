@@ -1,0 +1,116 @@
+#include "game/driver/main_game_scene.hpp"
+
+#include "app/game_application.hpp"
+#include "app/timing.hpp"
+#include "data/data_error.hpp"
+#include "engine/core/director.hpp"
+#include "engine/core/event_dispatcher.hpp"
+#include "engine/core/event_listener.hpp"
+#include "engine/core/notification_center.hpp"
+#include "engine/fx/particle_system.hpp"
+#include "engine/tiled/tmx_tiled_map.hpp"
+#include "game/driver/game_driver.hpp"
+#include "game/level/map_layer.hpp"
+#include "hud/hud_driver.hpp"
+#include "lirana/visible_view.hpp"
+
+using Lirana::VisibleView;
+
+engine::RefPtr<engine::Scene> MainGameScene::createScene(ControlMode mode, const std::string& mapFile) {
+    engine::RefPtr<MainGameScene> layer(new MainGameScene());
+    if (!layer->init() || !layer->build(mode, mapFile)) return nullptr;
+    auto scene = engine::Scene::create();
+    layer->setTag(TAG);
+    scene->addChild(layer);
+    return scene;
+}
+
+MainGameScene* MainGameScene::getCurrentInstance() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene ? dynamic_cast<MainGameScene*>(scene->getChildByTag(TAG)) : nullptr;
+}
+
+MainGameScene::~MainGameScene() = default;
+
+bool MainGameScene::build(ControlMode mode, const std::string& mapFile) {
+    _mode = mode;
+    _mapFile = mapFile;
+    uint64_t start = benchmark::Timing::now();
+    std::string error;
+    engine::RefPtr<engine::TMXTiledMap> map = engine::TMXTiledMap::create(mapFile, &error);
+    if (!map) {
+        reportDataError(mapFile, "", error.empty() ? "cannot be read" : error);
+        return false;
+    }
+    benchmark::Timing::logTiming("/LOADING/ tmx", start);
+    _mapLayer = MapLayer::create(map, engine::Vec2(HERO_START_X, HERO_START_Y), mapFile);
+    if (!_mapLayer) return false;
+    addChild(_mapLayer, 0);
+    auto colour = engine::LayerColor::create(_mapLayer->getBackgroundColor(), VisibleView::_width, VisibleView::_height);
+    colour->setPosition(engine::Vec2(VisibleView::_x, VisibleView::_y));
+    addChild(colour, -1);
+    if (engine::ParticleSystem* fx = _mapLayer->getBackgroundEffect())
+        addChild(engine::RefPtr<engine::Node>(fx), fx->getLocalZOrder());
+
+    start = benchmark::Timing::now();
+    _hud = engine::Node::create();
+    addChild(_hud, 10);
+    HudDriver::getInstance()->initElements(_hud.get());
+    benchmark::Timing::logTiming("/LOADING/ hud", start);
+    _controls = engine::Node::create();  // the touch controls of the mode go here
+    addChild(_controls, 9);
+    benchmark::Timing::logTiming("MapInit", start);
+    return true;
+}
+
+void MainGameScene::onEnter() {
+    engine::Layer::onEnter();
+    _keyboard = engine::EventListenerKeyboard::create();
+    engine::WeakRef<MainGameScene> self(this);
+    _keyboard->onKeyPressed = [self](engine::KeyCode key, engine::Event*) {
+        if (MainGameScene* s = self.get()) s->onKeyPressed(key);
+    };
+    _keyboard->onKeyReleased = [self](engine::KeyCode key, engine::Event*) {
+        if (MainGameScene* s = self.get()) s->onKeyReleased(key);
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_keyboard, this);
+    engine::NotificationCenter::getInstance()->addObserver(this, GameApplication::PAUSED_NOTIFICATION, [](engine::Ref*) {
+        if (!GameDriver::hasInstance()) return;
+        GameDriver* driver = GameDriver::getInstance();
+        if (driver->isStarted() && !driver->isPaused()) driver->pauseGame();
+    });
+}
+
+void MainGameScene::onExit() {
+    engine::NotificationCenter::getInstance()->removeObserver(this, GameApplication::PAUSED_NOTIFICATION);
+    if (_keyboard) engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_keyboard.get());
+    _keyboard = nullptr;
+    _down.clear();
+    engine::Layer::onExit();
+}
+
+void MainGameScene::onKeyPressed(engine::KeyCode key) {
+    if (!_down.insert(key).second) return;  // held: the platform's auto-repeat is no new press
+    GameDriver* driver = _mapLayer ? _mapLayer->getDriver() : nullptr;
+    if (!driver) return;
+    switch (key) {
+        case engine::KeyCode::A: driver->go(MoveDirection::LEFT); break;
+        case engine::KeyCode::D: driver->go(MoveDirection::RIGHT); break;
+        case engine::KeyCode::W: driver->jump(true); break;
+        case engine::KeyCode::SPACE: driver->attack(); break;
+        case engine::KeyCode::BACK: driver->pauseGame(); break;
+        default: break;
+    }
+}
+
+void MainGameScene::onKeyReleased(engine::KeyCode key) {
+    _down.erase(key);
+    GameDriver* driver = _mapLayer ? _mapLayer->getDriver() : nullptr;
+    if (!driver) return;
+    switch (key) {
+        case engine::KeyCode::A:
+        case engine::KeyCode::D: driver->go(MoveDirection::NONE); break;
+        case engine::KeyCode::W: driver->jump(false); break;
+        default: break;
+    }
+}
