@@ -9,6 +9,7 @@ engine::RefPtr<MissionsLayer> MissionsLayer::create(std::function<void()> onClos
 bool MissionsLayer::init(std::function<void()> onClose, bool afterLevel) {
     if (!initDialog(TITLE, 128)) return false;
     _afterLevel = afterLevel;
+    addLine("note", "No missions in this level");
     engine::WeakRef<MissionsLayer> weak(this);
     std::function<void()> closing = [weak, onClose] {
         if (MissionsLayer* layer = weak.get()) layer->close(onClose);

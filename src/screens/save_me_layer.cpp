@@ -8,6 +8,7 @@ engine::RefPtr<SaveMeLayer> SaveMeLayer::create(Result result) {
 
 bool SaveMeLayer::init(Result result) {
     if (!initDialog(TITLE, 128)) return false;
+    addLine("note", "Out of lives");
     _result = std::move(result);
     return true;
 }

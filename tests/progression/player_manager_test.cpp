@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "data/profile_manager.hpp"
 #include "engine/assets/file_utils.hpp"
@@ -94,20 +95,23 @@ TEST_F(PlayerManagerTest, EventsAreCountedByKind) {
 }
 
 TEST_F(PlayerManagerTest, AnAttemptEndsOnceWhicheverWayComesFirst) {
+    using End = std::function<void(PlayerManager&)>;
+    const End won = [](PlayerManager& p) { p.finish(); };
+    const End lost = [](PlayerManager& p) { p.gameOver(); };
+    const End quit = [](PlayerManager& p) { p.gameDismissed(); };
     struct Case {
-        void (PlayerManager::*first)();
-        void (PlayerManager::*second)();
+        End first, second;
         PlayerManager::Outcome outcome;
     };
     const Case cases[] = {
-        {&PlayerManager::finish, &PlayerManager::gameOver, PlayerManager::Outcome::WON},
-        {&PlayerManager::gameOver, &PlayerManager::finish, PlayerManager::Outcome::LOST},
-        {&PlayerManager::gameDismissed, &PlayerManager::finish, PlayerManager::Outcome::QUIT},
+        {won, lost, PlayerManager::Outcome::WON},
+        {lost, won, PlayerManager::Outcome::LOST},
+        {quit, won, PlayerManager::Outcome::QUIT},
     };
     for (const Case& c : cases) {
         player->init();
-        (player->*c.first)();
-        (player->*c.second)();
+        c.first(*player);
+        c.second(*player);
         EXPECT_EQ(player->getOutcome(), c.outcome);
     }
 }

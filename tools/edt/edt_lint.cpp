@@ -1,6 +1,7 @@
 #include "tools/edt/edt_lint.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "engine/assets/plist_reader.hpp"
 #include "engine/skeleton/skeleton_atlas.hpp"
 #include "engine/skeleton/skeleton_data.hpp"
+#include "engine/tiled/tmx_map_info.hpp"
 #include "game/factory/component_registry.hpp"
 
 namespace fs = std::filesystem;
@@ -55,6 +57,14 @@ const char* const MIREL_FRAMES[] = {"mirel/circle.png", "mirel/shadow.9.png", "m
                                     "mirel/card-medium.9.png", "mirel/card-high.9.png"};
 const char* const SINGLE_IMAGES[] = {"splash-960.png", "ico-loading0.png", "portal-fx.png"};
 const char* const INDEX_MEMBERS[] = {"prototypes", "groups", "bullets", "particles", "monster-images"};
+// The hero leaves a won level in these; the demo worlds so far are all "babyland".
+const char* const DEPARTURE_FRAMES[] = {"spaceship_grandpa-babyland.png", "spaceship_tuko-babyland.png",
+                                        "spaceship_beam.png"};
+const char* const ACTION_TYPES[] = {"Animate", "RotateBy", "MoveBy", "ScaleTo", "Delay", "Repeat", "Sequence", "Spawn"};
+// What the level loader needs of a map and of its background description.
+constexpr float MAP_TILE = 48;
+constexpr size_t BACKGROUND_LAYERS = 4;
+constexpr int MAX_BACKGROUND_PIECES = 64;
 
 const Value& field(const ValueMap& map, const std::string& key) {
     static const Value null;
@@ -97,6 +107,8 @@ public:
         index();
         gameplay();
         skeleton();
+        departure();
+        maps();
         if (_problems == 0) {
             _io.out << "lint: " << _root.string() << ": no problems\n";
             return OK;
@@ -397,11 +409,38 @@ private:
         if (!particle.empty() && !_particles.count(particle)) {
             problem(file, where + ".particle", "\"" + particle + "\" is not in the index's particles");
         }
+        const Value& action = field(node, "action");
+        if (action.isMap()) checkAction(action.asValueMap(), file, where + ".action");
         const Value& children = field(node, "node");
         if (!children.isVector()) return;
         for (size_t i = 0; i < children.asValueVector().size(); ++i) {
             const Value& c = children.asValueVector()[i];
             if (c.isMap()) checkNode(c.asValueMap(), file, where + ".node[" + std::to_string(i) + "]");
+        }
+    }
+
+    // An action the game builds none of is dropped without a word: the node would just stand still.
+    void checkAction(const ValueMap& action, const std::string& file, const std::string& where) {
+        const std::string type = field(action, "type").asString();
+        if (std::none_of(std::begin(ACTION_TYPES), std::end(ACTION_TYPES), [&](const char* t) { return type == t; })) {
+            problem(file, where + ".type", "unknown action type \"" + type + "\"");
+            return;
+        }
+        if (type == "Animate") {
+            const Value& anim = field(action, "animation");
+            if (!anim.isMap())
+                problem(file, where + ".animation", "missing");
+            else if (!_animations.count(field(anim.asValueMap(), "name").asString()))
+                checkAnimation(anim.asValueMap(), file, where + ".animation", "game");
+        }
+        const Value& inner = field(action, "innerAction");
+        if (type == "Repeat" && inner.isMap()) checkAction(inner.asValueMap(), file, where + ".innerAction");
+        const Value& list = field(action, "innerActions");
+        if ((type == "Sequence" || type == "Spawn") && list.isVector()) {
+            for (size_t i = 0; i < list.asValueVector().size(); ++i) {
+                const Value& a = list.asValueVector()[i];
+                if (a.isMap()) checkAction(a.asValueMap(), file, where + ".innerActions[" + std::to_string(i) + "]");
+            }
         }
     }
 
@@ -505,6 +544,7 @@ private:
         const Value& protos = field(*idx, "prototypes");
         if (protos.isMap()) {
             for (auto& [name, base] : sorted(protos.asValueMap())) {
+                _prototypes.insert(name);
                 const std::string file = base->asString() + ".edt";
                 if (auto p = readEncodedMap(file, "index.edt", "prototypes." + name)) checkPrototype(*p, file, "");
             }
@@ -517,6 +557,7 @@ private:
         const Value& groups = field(*idx, "groups");
         if (groups.isMap()) {
             for (auto& [name, base] : sorted(groups.asValueMap())) {
+                _groups.insert(name);
                 const std::string file = base->asString() + ".edt";
                 auto g = readEncodedMap(file, "index.edt", "groups." + name);
                 if (!g) continue;
@@ -656,12 +697,229 @@ private:
         }
     }
 
+    // The level maps under Maps/: what the level loader reads of them, and the background each names.
+    void maps() {
+        std::error_code ec;
+        const fs::path folder = _root / "Maps";
+        if (!fs::is_directory(folder, ec)) return;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (entry.path().extension() == ".tmx") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& path : files) checkMap(path, "Maps/" + path.filename().string());
+    }
+
+    void checkMap(const fs::path& path, const std::string& file) {
+        const std::string text = readFile(path).value_or("");
+        engine::TMXParseResult parsed = engine::parseTMX(text, fs::absolute(path.parent_path()).string() + "/");
+        if (!parsed.map) {
+            problem(file, "(file)", "unreadable: " + parsed.error);
+            return;
+        }
+        const engine::TMXMapInfo& map = *parsed.map;
+        if (map.tileSize.width != MAP_TILE || map.tileSize.height != MAP_TILE) {
+            problem(file, "tilewidth", "tiles are " + std::to_string(int(map.tileSize.width)) + " x " +
+                                           std::to_string(int(map.tileSize.height)) + "; one tile is one metre of 48 x 48");
+        }
+        std::error_code ec;
+        for (const auto& tileset : map.tilesets) {
+            if (!tileset->imageSource.empty() && !fs::is_regular_file(tileset->imageSource, ec))
+                problem(file, "tileset " + tileset->name, "image \"" + tileset->imageSource + "\" is missing");
+        }
+        const Value& time = field(map.properties, "time");
+        if (!time.isNull() && !(time.asFloat() > 0)) problem(file, "properties.time", "not a positive number of seconds");
+        checkMapGroups(map, file);
+        checkTileLayer(map, "Egg", "egg", file);
+        checkTileLayer(map, "Golds", "", file);
+        const std::string prefix = field(map.properties, "bg").asString();
+        if (prefix.empty()) {
+            problem(file, "properties.bg", "missing: the prefix of the level's background");
+            return;
+        }
+        checkBackground(prefix, file);
+        for (const char* group : {"BG1", "BG2"}) {
+            for (const auto* objects : groupsNamed(map, group)) {
+                for (const Value& o : objects->objects) {
+                    const std::string name = field(o.asValueMap(), "name").asString();
+                    if (!resolve(prefix + name + ".png"))
+                        problem(file, std::string(group) + "." + name, "\"" + prefix + name + ".png\" is missing");
+                }
+            }
+        }
+    }
+
+    static std::vector<const engine::TMXObjectGroupInfo*> groupsNamed(const engine::TMXMapInfo& map,
+                                                                     const std::string& name) {
+        std::vector<const engine::TMXObjectGroupInfo*> out;
+        for (const auto& g : map.objectGroups)
+            if (g.name == name) out.push_back(&g);
+        return out;
+    }
+
+    static std::string objectLabel(const std::string& group, const ValueMap& o) {
+        const std::string name = field(o, "name").asString();
+        return group + "." + (name.empty() ? "" : name + " ") + "#" + std::to_string(field(o, "id").asInt());
+    }
+
+    void checkMapGroups(const engine::TMXMapInfo& map, const std::string& file) {
+        if (groupsNamed(map, "Platforms").empty()) problem(file, "Platforms", "missing: the level has no ground");
+        for (const auto* g : groupsNamed(map, "Platforms"))
+            for (const Value& o : g->objects) checkPlatform(o.asValueMap(), file);
+        int heroes = 0;
+        for (const auto* g : groupsNamed(map, "Entities")) {
+            for (const Value& value : g->objects) {
+                const ValueMap& o = value.asValueMap();
+                if (field(o, "name").asString() == "character") {
+                    ++heroes;
+                    continue;
+                }
+                const std::string proto = field(o, "prototype").asString();
+                if (!proto.empty() && !_prototypes.count(proto) && !_groups.count(proto))
+                    problem(file, objectLabel("Entities", o), "\"" + proto + "\" is no prototype or group of the index");
+            }
+        }
+        if (heroes != 1) {
+            problem(file, "Entities",
+                    std::to_string(heroes) + " objects named \"character\"; the hero starts at exactly one");
+        }
+        for (const auto* g : groupsNamed(map, "MovingPlatforms")) {
+            for (const Value& value : g->objects) {
+                const std::string type = field(value.asValueMap(), "name").asString();
+                if (!_prototypes.count("mover-" + type))
+                    problem(file, objectLabel("MovingPlatforms", value.asValueMap()),
+                            "no prototype \"mover-" + type + "\" for this platform");
+            }
+        }
+    }
+
+    // What the loader would skip as ground that cannot be built.
+    void checkPlatform(const ValueMap& o, const std::string& file) {
+        const Value& points = field(o, "points");
+        const Value& line = field(o, "polylinePoints");
+        if (points.isVector()) {
+            if (points.asValueVector().size() < 3)
+                problem(file, objectLabel("Platforms", o), "a polygon needs at least three points");
+        } else if (line.isVector()) {
+            if (line.asValueVector().size() < 2)
+                problem(file, objectLabel("Platforms", o), "a polyline needs at least two points");
+        } else if (!(field(o, "width").asFloat() > 0 && field(o, "height").asFloat() > 0)) {
+            problem(file, objectLabel("Platforms", o), "a box platform needs a width and a height");
+        }
+    }
+
+    // Tiles of the layer become entities of the prototype in their "prototype" property (or the fallback).
+    void checkTileLayer(const engine::TMXMapInfo& map, const std::string& layer, const std::string& fallback,
+                        const std::string& file) {
+        std::set<std::string> reported;
+        for (const engine::TMXLayerInfo& l : map.layers) {
+            if (l.name != layer) continue;
+            for (uint32_t gid : l.gids) {
+                if (gid == 0) continue;
+                const ValueMap* props = map.propertiesForGid(gid);
+                std::string proto = props ? field(*props, "prototype").asString() : "";
+                if (proto.empty()) proto = fallback;
+                if (proto.empty() || _prototypes.count(proto) || !reported.insert(proto).second) continue;
+                problem(file, layer, "tiles of prototype \"" + proto + "\", which the index does not have");
+            }
+        }
+    }
+
+    // A background description: four parallax layers of numbered pieces, an effect and a colour.
+    void checkBackground(const std::string& prefix, const std::string& from) {
+        if (!_backgrounds.insert(prefix).second) return;
+        const std::string file = prefix + "details.txt";
+        auto path = resolve(file);
+        if (!path) {
+            problem(from, "properties.bg", "\"" + file + "\" is missing");
+            return;
+        }
+        Value doc = Lirana::JsonUtils::getValueFromJson(readFile(*path).value_or(""));
+        if (!doc.isMap()) {
+            problem(file, "(file)", "is not a JSON object");
+            return;
+        }
+        const ValueMap& d = doc.asValueMap();
+        const Value& layers = field(d, "layers");
+        if (!layers.isVector() || layers.asValueVector().size() != BACKGROUND_LAYERS) {
+            problem(file, "layers", "needs exactly four layer records");
+        }
+        for (size_t i = 0; layers.isVector() && i < layers.asValueVector().size(); ++i) {
+            const Value& layer = layers.asValueVector()[i];
+            const std::string where = "layers[" + std::to_string(i) + "]";
+            if (!layer.isMap()) {
+                problem(file, where, "not a record");
+                continue;
+            }
+            const Value& group = field(layer.asValueMap(), "group");
+            for (size_t j = 0; group.isVector() && j < group.asValueVector().size(); ++j) {
+                const Value& piece = group.asValueVector()[j];
+                if (piece.isMap())
+                    checkPieces(prefix, piece.asValueMap(), file, where + ".group[" + std::to_string(j) + "]");
+            }
+        }
+        checkBackgroundEffect(prefix, d, file);
+        checkColorCode(field(d, "bgColor"), file, "bgColor");
+    }
+
+    // A picture of `count` pieces laid out in a square, numbered from 1 row by row.
+    void checkPieces(const std::string& prefix, const ValueMap& piece, const std::string& file,
+                     const std::string& where) {
+        const std::string base = field(piece, "prefix").asString();
+        const int count = field(piece, "count").asInt();
+        const int side = int(std::lround(std::sqrt(double(std::max(count, 0)))));
+        if (base.empty()) problem(file, where + ".prefix", "empty");
+        if (count < 1 || count > MAX_BACKGROUND_PIECES || side * side != count) {
+            problem(file, where + ".count", std::to_string(count) + " pieces do not make a square picture");
+            return;
+        }
+        for (int k = 1; k <= count && !base.empty(); ++k) {
+            const std::string name = prefix + base + std::to_string(k) + ".png";
+            if (!resolve(name)) problem(file, where, "piece \"" + name + "\" is missing");
+        }
+    }
+
+    void checkBackgroundEffect(const std::string& prefix, const ValueMap& d, const std::string& file) {
+        const Value& fx = field(d, "fx");
+        const std::string name = fx.isMap() ? field(fx.asValueMap(), "name").asString() : "";
+        if (name.empty()) return;
+        fs::path path;
+        auto plist = readPlist(prefix + name, file, "fx.name", &path);
+        if (!plist) return;
+        const std::string texture = field(*plist, "textureFileName").asString();
+        if (!field(*plist, "textureImageData").asString().empty() || texture.empty()) return;
+        std::error_code ec;
+        if (!fs::is_regular_file(path.parent_path() / texture, ec) && !resolve(texture))
+            problem(prefix + name, "textureFileName", "\"" + texture + "\" is missing");
+    }
+
+    // Colour codes as the interface reads them: hexadecimal AARRGGBB, "0x" allowed.
+    void checkColorCode(const Value& value, const std::string& file, const std::string& where) {
+        if (value.isNull()) return;
+        std::string code = value.asString();
+        if (code.size() >= 2 && code[0] == '0' && (code[1] == 'x' || code[1] == 'X')) code.erase(0, 2);
+        const bool hex = !code.empty() && code.size() <= 8 &&
+                         std::all_of(code.begin(), code.end(), [](char c) { return std::isxdigit(uint8_t(c)); });
+        if (!hex) {
+            problem(file, where, "\"" + value.asString() + "\" is not a hexadecimal colour code (AARRGGBB)");
+        } else if (code.size() <= 6 || std::stoul(code.substr(0, code.size() - 6), nullptr, 16) == 0) {
+            problem(file, where, "\"" + value.asString() + "\" has alpha 0: nothing would show");
+        }
+    }
+
+    // The frames the hero's departure shows, in the sheets the level loads.
+    void departure() {
+        for (const char* frame : DEPARTURE_FRAMES) {
+            if (!inScope(frame, "game"))
+                problem("(game)", "departure", std::string("frame \"") + frame + "\" is in no \"game\" sheet");
+        }
+    }
+
     std::string _key;
     fs::path _root;
     Streams _io;
     DataIndexManager::EnumHelper _enums;
     int _problems = 0;
-    std::set<std::string> _sheets, _frames, _animations, _particles;
+    std::set<std::string> _sheets, _frames, _animations, _particles, _prototypes, _groups, _backgrounds;
     std::map<std::string, std::set<std::string>> _sheetFrames;  // sheet -> its frames
     std::map<std::string, std::vector<std::string>> _batches;   // batch key -> its sheets
 };

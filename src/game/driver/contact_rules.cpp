@@ -8,6 +8,7 @@
 
 #include "data/data_enums.hpp"
 #include "game/driver/game_driver.hpp"
+#include "game/driver/game_trace.hpp"
 #include "game/physics/body_user_data.hpp"
 #include "quenda/entity.hpp"
 
@@ -154,6 +155,7 @@ bool ContactRules::heroFoot(const Side&, const Side& other, bool begin, Booking&
                 const int r = _driver.onStompingMonster(e);
                 if (r >= 0) _driver.bounce();
                 if (r > 0) {
+                    GameTrace::event("kill");
                     clearLink(other.fixture);  // killed: it carries nothing and counts nothing
                     return true;
                 }
@@ -185,7 +187,10 @@ bool ContactRules::heroArm(const Side& arm, const Side& other, bool begin, Booki
         } else if (_driver.getControl().groundContacts == 0) {
             const int r = _driver.onStompingMonster(e);
             if (r >= 0) _driver.bounce();
-            if (r > 0) clearLink(other.fixture);
+            if (r > 0) {
+                GameTrace::event("kill");
+                clearLink(other.fixture);
+            }
         }
         return true;
     }

@@ -400,7 +400,6 @@ float GameDriver::getConveyorSpeed() const {
 int GameDriver::onStompingMonster(Quenda::Entity* monster) {
     const int r = EncounterRules::onStompingMonster(*this, monster);
     GameTrace::event("stomp " + std::to_string(r));
-    if (r > 0) GameTrace::event("kill");
     return r;
 }
 

@@ -37,19 +37,28 @@ bool BigSprite::build(const std::string& baseName, int columns, int rows) {
             grid[static_cast<size_t>(r)].push_back(piece);
         }
     }
-    // The last row sits at the bottom; each row is as tall as its tallest piece.
+    // The last row sits at the bottom; each row is as tall as its tallest piece. Children keep the
+    // pieces' numbering.
+    std::vector<float> rowY(static_cast<size_t>(rows), 0.0f);
     float y = 0, width = 0;
     for (int r = rows - 1; r >= 0; --r) {
+        rowY[static_cast<size_t>(r)] = y;
         float x = 0, height = 0;
         for (const auto& piece : grid[static_cast<size_t>(r)]) {
-            piece->setAnchorPoint(engine::Vec2::ZERO);
-            piece->setPosition(x, y);
-            addChild(piece);
             x += piece->getContentSize().width;
             height = std::max(height, piece->getContentSize().height);
         }
         width = std::max(width, x);
         y += height;
+    }
+    for (int r = 0; r < rows; ++r) {
+        float x = 0;
+        for (const auto& piece : grid[static_cast<size_t>(r)]) {
+            piece->setAnchorPoint(engine::Vec2::ZERO);
+            piece->setPosition(x, rowY[static_cast<size_t>(r)]);
+            addChild(piece);
+            x += piece->getContentSize().width;
+        }
     }
     setContentSize(engine::Size(width, y));
     setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);

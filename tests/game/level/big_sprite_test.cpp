@@ -46,7 +46,7 @@ TEST_F(BigSpriteTest, TwoByTwoPiecesFromTheBottomRowUp) {
     root->addChild(picture);
     RefPtr<engine::Image> image = testing_support::renderTree(*root, 80, 30)->readPixels();
     ASSERT_NE(image, nullptr);
-    testing_support::keepForInspection(*image, "big_sprite_2x2.png");
+    testing_support::keepForInspection(*image, "big_sprite_2x2");
     struct Probe {
         int x, y;
         Color4B color;

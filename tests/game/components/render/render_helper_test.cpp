@@ -187,7 +187,8 @@ TEST_F(RenderHelperTest, ParticlesFromTheIndexAndAnEmptyNodeForUnknownOnes) {
     EXPECT_EQ(emitter->getPositionType(), engine::ParticleSystem::PositionType::GROUPED);
     EXPECT_FLOAT_EQ(emitter->getRotation(), 20);
     EXPECT_EQ(emitter->getPosition(), Vec2(5, 6));
-    auto* odd = dynamic_cast<engine::ParticleSystem*>(node(R"({"particle": "spark", "positionType": 9})").get());
+    RefPtr<engine::Node> oddNode = node(R"({"particle": "spark", "positionType": 9})");
+    auto* odd = dynamic_cast<engine::ParticleSystem*>(oddNode.get());
     ASSERT_NE(odd, nullptr);
     EXPECT_EQ(odd->getPositionType(), engine::ParticleSystem::PositionType::FREE);
 
