@@ -1,11 +1,13 @@
 // The render system's per-frame cost over the same work done straight on plain arrays: culling, one
 // frame step of a four-frame animation and the body-to-node sync, for animated physics entities of
 // which half lie outside the screen. The same real sprites and Box2D bodies serve both; the physics
-// step between frames is not timed.
+// step between frames is not timed (manual time: pausing the timer costs more than a frame here).
 #include <benchmark/benchmark.h>
 #include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 namespace {
 
 using engine::RefPtr;
+using Clock = std::chrono::steady_clock;
 
 constexpr float FRAME = 1.0f / 60;
 constexpr int FRAMES = 4;
@@ -74,7 +77,11 @@ struct Level {
             b2Body* body = physics->getWorld().CreateBody(&def);
             b2PolygonShape box;
             box.SetAsBox(0.15f, 0.15f);
-            body->CreateFixture(&box, 1);
+            b2FixtureDef fixture;
+            fixture.shape = &box;
+            fixture.density = 1;
+            fixture.filter.maskBits = 0;  // no contacts: the untimed physics step stays short
+            body->CreateFixture(&fixture);
             sprites.push_back(sprite);
             bodies.push_back(body);
         }
@@ -114,15 +121,15 @@ void BM_RenderSystem(benchmark::State& state) {
     }
     world->update(FRAME);
     for (auto _ : state) {
-        state.PauseTiming();
         scene.physics->step(FRAME);
-        state.ResumeTiming();
+        const auto start = Clock::now();
         world->update(FRAME);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     Quenda::World::cleanInstance();
 }
-BENCHMARK(BM_RenderSystem)->Arg(2000);
+BENCHMARK(BM_RenderSystem)->Arg(2000)->UseManualTime();
 
 struct RawEntity {
     b2Body* body;
@@ -167,14 +174,14 @@ void BM_RawSync(benchmark::State& state) {
     const float delay = scene.walk->getDelay();
     rawStep(entities, scene.frames, left, right, delay);
     for (auto _ : state) {
-        state.PauseTiming();
         scene.physics->step(FRAME);
-        state.ResumeTiming();
+        const auto start = Clock::now();
         rawStep(entities, scene.frames, left, right, delay);
         benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RawSync)->Arg(2000);
+BENCHMARK(BM_RawSync)->Arg(2000)->UseManualTime();
 
 }  // namespace

@@ -48,7 +48,8 @@ void showLater(engine::Label* label, std::string text) {
 }  // namespace
 
 void HudDriver::initElements(engine::Node* parent) {
-    if (engine::Node* old = _node.get()) old->removeFromParent();
+    // A second build in the same place replaces the first; another scene keeps its own display.
+    if (engine::Node* old = _node.get(); old && old->getParent() == parent) old->removeFromParent();
     clean();
     if (!parent) return;
     engine::RefPtr<engine::Node> node = engine::Node::create();

@@ -1,5 +1,6 @@
 #include "screens/dialog_layer.hpp"
 
+#include "data/sound_driver.hpp"
 #include "engine/actions/action_composite.hpp"
 #include "engine/actions/action_instant.hpp"
 #include "engine/actions/action_interval.hpp"
@@ -60,8 +61,8 @@ engine::RefPtr<engine::Node> makeButton(const std::string& name, const std::stri
 bool DialogLayer::initDialog(const std::string& title, uint8_t shadeOpacity) {
     if (!Layer::init()) return false;
     _shadeOpacity = shadeOpacity;
-    _shade = engine::LayerColor::create(engine::Color4B(0, 0, 0, shadeOpacity), VisibleView::_width,
-                                        VisibleView::_height);
+    _shade =
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, shadeOpacity), VisibleView::_width, VisibleView::_height);
     _shade->setName(SHADE_NAME);
     _shade->setPosition(VisibleView::_x, VisibleView::_y);
     addChild(_shade, -1);
@@ -125,7 +126,8 @@ void DialogLayer::show() {
     _shade->runAction(engine::FadeTo::create(ANIMATION_SECONDS, _shadeOpacity));
     _panel->setScale(CLOSED_SCALE);
     _panel->setOpacity(0);
-    auto open = engine::Spawn::create(engine::ScaleTo::create(ANIMATION_SECONDS, 1), engine::FadeIn::create(ANIMATION_SECONDS));
+    auto open =
+        engine::Spawn::create(engine::ScaleTo::create(ANIMATION_SECONDS, 1), engine::FadeIn::create(ANIMATION_SECONDS));
     open->setTag(ANIMATION_TAG);
     _panel->runAction(open);
 }
@@ -140,10 +142,9 @@ void DialogLayer::close(std::function<void()> then) {
         if (then) then();
         self->removeFromParent();
     });
-    auto shut = engine::Sequence::create(
-        engine::Spawn::create(engine::ScaleTo::create(ANIMATION_SECONDS, CLOSED_SCALE),
-                              engine::FadeOut::create(ANIMATION_SECONDS)),
-        finish);
+    auto shut = engine::Sequence::create(engine::Spawn::create(engine::ScaleTo::create(ANIMATION_SECONDS, CLOSED_SCALE),
+                                                               engine::FadeOut::create(ANIMATION_SECONDS)),
+                                         finish);
     shut->setTag(ANIMATION_TAG);
     _panel->runAction(shut);
 }
@@ -162,6 +163,7 @@ bool DialogLayer::press(const std::string& name) {
 }
 
 void DialogLayer::run(const std::function<void()>& action) {
+    SoundDriver::getInstance()->playSound(SoundDriver::CLICK);
     std::function<void()> copy = action;
     if (copy) copy();
 }

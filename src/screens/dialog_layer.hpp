@@ -51,8 +51,7 @@ protected:
     // One more line of text under the title.
     void addLine(const std::string& name, const std::string& text);
     // Buttons sit in one row along the bottom of the panel, in the order added.
-    void addButton(const std::string& name, const std::string& text, engine::KeyCode key,
-                   std::function<void()> action);
+    void addButton(const std::string& name, const std::string& text, engine::KeyCode key, std::function<void()> action);
     void setBackAction(std::function<void()> action) { _back = std::move(action); }
 
 private:
@@ -65,7 +64,7 @@ private:
 
     void layoutButtons();
     bool accepting() const { return isRunning() && !_closing && !isAnimating(); }
-    // Runs a copy: the action may close or remove the dialog.
+    // Plays the click, then runs a copy: the action may close or remove the dialog.
     static void run(const std::function<void()>& action);
     bool onKey(engine::KeyCode key);
     const Button* buttonAt(const engine::Vec2& location) const;

@@ -4,8 +4,8 @@
 
 #include "screens/dialog_layer.hpp"
 
-// The level is lost: the attempt's score, then restart or the level selection. Each button closes the dialog before its action
-// runs; the back key goes to the level selection.
+// The level is lost: the attempt's score, then restart or the level selection. Each button closes the dialog before its
+// action runs; the back key goes to the level selection.
 class LoseLayer : public DialogLayer {
 public:
     static constexpr int Z_ORDER = 100;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "data/data_utils.hpp"
+#include "data/game_config.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/assets/texture_cache.hpp"
@@ -154,11 +156,14 @@ public:
     static constexpr float RUN = 7 * TILE, JUMP = 18 * TILE, GRAVITY = 45 * TILE;
 
     explicit HeroWalker(const Level& l) : _l(l), _cols(l.width * 6), _rows(l.height * 6) {
-        _solid.assign(size_t(_cols) * size_t(_rows), false);
+        _solid.assign(size_t(_cols) * size_t(_rows), 0);
+        _deadly = _solid;
         for (int r = 0; r < _rows; ++r)
             for (int c = 0; c < _cols; ++c) _solid[index(c, r)] = l.solidAt(Vec2((c + 0.5f) * CELL, (r + 0.5f) * CELL));
-        for (const Rect& p : l.planks) fill(p);
-        for (const auto& [bottom, top] : l.lifts) fill(bottom), fill(top);
+        for (const Rect& p : l.planks) fill(_solid, p);
+        for (const auto& [bottom, top] : l.lifts) fill(_solid, bottom), fill(_solid, top);
+        for (const auto* list : {&l.water, &l.hazards})
+            for (const Rect& r : *list) fill(_deadly, r);
         for (const auto& line : l.polylines)
             for (size_t i = 0; i + 1 < line.size(); ++i) fillBelow(line[i], line[i + 1]);
     }
@@ -212,13 +217,13 @@ private:
         Policy how;
     };
 
-    static Key key(const Vec2& p) { return {int(std::lround(p.x / 16)), int(std::lround(p.y / 4))}; }
+    static Key key(const Vec2& p) { return {int(std::lround(p.x / 24)), int(std::lround(p.y / 4))}; }
     size_t index(int c, int r) const { return size_t(r) * size_t(_cols) + size_t(c); }
 
-    void fill(const Rect& r) {
+    void fill(std::vector<uint8_t>& grid, const Rect& r) {
         for (int row = 0; row < _rows; ++row)
             for (int c = 0; c < _cols; ++c)
-                if (r.containsPoint(Vec2((c + 0.5f) * CELL, (row + 0.5f) * CELL))) _solid[index(c, row)] = true;
+                if (r.containsPoint(Vec2((c + 0.5f) * CELL, (row + 0.5f) * CELL))) grid[index(c, row)] = 1;
     }
     // A line to stand on: the cells just below it.
     void fillBelow(const Vec2& a, const Vec2& b) {
@@ -230,23 +235,20 @@ private:
         }
     }
 
-    bool blocked(float x, float y) const {
+    // Whether the body at (x, y) overlaps a marked cell; beyond the sides and the top counts as marked.
+    bool touches(const std::vector<uint8_t>& grid, float x, float y, bool outside) const {
         const int c0 = int(std::floor((x - HALF_WIDTH) / CELL)), c1 = int(std::floor((x + HALF_WIDTH - 0.01f) / CELL));
         const int r0 = int(std::floor(y / CELL)), r1 = int(std::floor((y + HEIGHT - 0.01f) / CELL));
-        if (c0 < 0 || c1 >= _cols || r1 >= _rows) return true;
+        if (c0 < 0 || c1 >= _cols || r1 >= _rows) return outside;
+        const uint8_t* cells = grid.data();
         for (int r = std::max(r0, 0); r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                if (_solid[index(c, r)]) return true;
+                if (cells[index(c, r)]) return true;
         return false;
     }
+    bool blocked(float x, float y) const { return touches(_solid, x, y, true); }
+    bool deadly(const Vec2& p) const { return p.y < -TILE || touches(_deadly, p.x, p.y, false); }
     Rect body(const Vec2& p) const { return Rect(p.x - HALF_WIDTH, p.y, 2 * HALF_WIDTH, HEIGHT); }
-    bool deadly(const Vec2& p) const {
-        const Rect b = body(p);
-        for (const auto* list : {&_l.water, &_l.hazards})
-            for (const Rect& r : *list)
-                if (r.intersectsRect(b)) return true;
-        return p.y < -TILE;
-    }
     bool atGoal(const Vec2& p) const {
         return std::any_of(_l.goals.begin(), _l.goals.end(), [&](const Rect& g) { return g.intersectsRect(body(p)); });
     }
@@ -262,14 +264,14 @@ private:
         return all;
     }
 
-    // One try from a standing place: until the hero stands again, dies, reaches the flag or 4 s pass.
+    // One try from a standing place: until the hero stands again, dies, reaches the flag or 2.5 s pass.
     Run simulate(Vec2 p, Policy how, bool keepTrail) const {
         Run run;
         Vec2 v(0, how.jump ? JUMP : 0);
         int dir = how.dir, kicks = 0;
         bool grounded = !how.jump, airborne = how.jump, secondUsed = false;
         const float startX = p.x;
-        for (int frame = 1; frame <= 240; ++frame) {
+        for (int frame = 1; frame <= 150; ++frame) {
             if (frame == how.release) dir = 0;
             if (frame == how.second && airborne && !secondUsed) v.y = JUMP, secondUsed = true;
             const bool wall = moveX(p, dir * RUN * DT, grounded);
@@ -351,7 +353,129 @@ private:
 
     const Level& _l;
     int _cols, _rows;
-    std::vector<bool> _solid;
+    std::vector<uint8_t> _solid, _deadly;
+};
+
+// What a level looks like: its background, tiles, entity pictures, and the quickest way drawn over it.
+class LevelPicture {
+public:
+    explicit LevelPicture(const Level& l) : _l(l) {
+        const DataValue index = Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), "index.edt");
+        if (index.isMap() && field(index.asValueMap(), "prototypes").isMap())
+            for (auto& [name, file] : field(index.asValueMap(), "prototypes").asValueMap())
+                _protos[name] = Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), file.asString() + ".edt");
+    }
+
+    // The level seen with its left edge at cameraX: the background layers follow by their ratios.
+    RefPtr<Node> build(float cameraX, const std::vector<Vec2>& path) {
+        auto root = Node::create();
+        const std::string prefix = field(_l.info.properties, "bg").asString();
+        const DataValue details = Lirana::DataUtils::readFromFile(prefix + "details.txt");
+        if (details.isMap()) addBackground(*root, prefix, details.asValueMap(), cameraX);
+        auto world = Node::create();
+        world->setPosition(Vec2(-cameraX, 0));
+        root->addChild(world, 10);
+        if (auto map = TMXTiledMap::create("Maps/" + _l.name + ".tmx")) world->addChild(map);
+        for (const TMXObjectGroupInfo& g : _l.info.objectGroups)
+            for (const Value& o : g.objects) addObjectPicture(*world, g.name, o.asValueMap());
+        auto trail = DrawNode::create();
+        for (const Vec2& p : path) trail->drawDot(p + Vec2(0, 28), 3, Color4F(1, 0.1f, 0.1f, 0.8f));
+        world->addChild(trail, 100);
+        return root;
+    }
+
+private:
+    void addBackground(Node& root, const std::string& prefix, const ValueMap& details, float cameraX) {
+        const Value& layers = field(details, "layers");
+        for (size_t i = 0; layers.isVector() && i < layers.asValueVector().size(); ++i) {
+            const ValueMap& layer = layers.asValueVector()[i].asValueMap();
+            auto node = Node::create();
+            node->setPosition(Vec2(-cameraX * num(layer, "ratioX"), 0));
+            root.addChild(node, field(layer, "zorder").asInt());
+            const ValueVector& group = field(layer, "group").asValueVector();
+            // Every variant in turn, where the game picks at random.
+            for (float x = 0, k = 0; !group.empty() && x < _l.width * TILE; ++k) {
+                const ValueMap& piece = group[size_t(k) % group.size()].asValueMap();
+                const float w = addPieces(*node, prefix + field(piece, "prefix").asString(), field(piece, "count").asInt(), x);
+                if (w <= 0) break;
+                x += w;
+            }
+            if (i == 1 || i == 2) addPictures(*node, prefix, i == 1 ? "BG1" : "BG2");
+        }
+    }
+    // A square of numbered pieces from the top-left, standing at x; answers its width.
+    static float addPieces(Node& parent, const std::string& base, int count, float x) {
+        const int side = int(std::lround(std::sqrt(double(std::max(count, 1)))));
+        float width = 0, y = 0;
+        for (int row = side - 1; row >= 0; --row) {
+            float px = x, height = 0;
+            for (int col = 0; col < side; ++col) {
+                auto s = Sprite::create(base + std::to_string(row * side + col + 1) + ".png");
+                if (!s) return 0;
+                s->setAnchorPoint(Vec2(0, 0));
+                s->setPosition(Vec2(px, y));
+                parent.addChild(s);
+                px += s->getContentSize().width;
+                height = std::max(height, s->getContentSize().height);
+            }
+            width = std::max(width, px - x);
+            y += height;
+        }
+        return width;
+    }
+    void addPictures(Node& layer, const std::string& prefix, const std::string& group) {
+        for (const TMXObjectGroupInfo& g : _l.info.objectGroups) {
+            if (g.name != group) continue;
+            for (const Value& o : g.objects) {
+                auto s = Sprite::create(prefix + field(o.asValueMap(), "name").asString() + ".png");
+                if (!s) continue;
+                s->setAnchorPoint(Vec2(0, 0));
+                s->setPosition(Vec2(num(o.asValueMap(), "x"), num(o.asValueMap(), "y")));
+                layer.addChild(s);
+            }
+        }
+    }
+
+    // The first picture of a prototype's render description.
+    std::string imageOf(const std::string& proto) const {
+        auto it = _protos.find(proto);
+        if (it == _protos.end() || !it->second.isMap()) return "";
+        const Value& render = field(it->second.asValueMap(), "render");
+        if (!render.isMap()) return "";
+        const Value& children = field(render.asValueMap(), "node");
+        if (children.isVector() && !children.asValueVector().empty())
+            return field(children.asValueVector()[0].asValueMap(), "image").asString();
+        return field(render.asValueMap(), "image").asString();
+    }
+    void addSprite(Node& world, const std::string& frame, const Vec2& at, const Vec2& anchor = Vec2(0.5f, 0.5f)) {
+        auto s = Sprite::createWithSpriteFrameName(frame);
+        if (!s) return;
+        s->setAnchorPoint(anchor);
+        s->setPosition(at);
+        world.addChild(s, 5);
+    }
+    void addObjectPicture(Node& world, const std::string& group, const ValueMap& o) {
+        const Rect box = boxOf(o);
+        const Vec2 c(box.getMidX(), box.getMidY());
+        const std::string name = field(o, "name").asString(), proto = field(o, "prototype").asString();
+        if (group == "MovingPlatforms") {
+            const bool lift = name == "lift";
+            const Vec2 at = lift ? Vec2(c.x, box.getMinY() + 12) : Vec2(box.getMinX() + 72, c.y);
+            addSprite(world, imageOf("mover-" + name), at);
+        } else if (group == "Entities" && name == "character") {
+            addSprite(world, "char-idle0.png", c);
+        } else if (group == "Entities" && proto == "spikes") {
+            for (float x = box.getMinX() + 24; x < box.getMaxX(); x += TILE) addSprite(world, "spikes.png", Vec2(x, c.y));
+        } else if (group == "Entities" && proto == "checkpoint") {
+            addSprite(world, imageOf(proto), Vec2(c.x, box.getMinY() + 12));
+            addSprite(world, "checkpole-off.png", Vec2(c.x, box.getMinY() + 72), Vec2(0.23f, 0.76f));
+        } else if (group == "Entities" && !proto.empty()) {
+            addSprite(world, imageOf(proto), c);
+        }
+    }
+
+    const Level& _l;
+    std::map<std::string, DataValue> _protos;
 };
 
 class DemoLevelsTest : public testing::TestWithParam<const char*> {
@@ -360,7 +484,8 @@ protected:
         const std::string root = std::string(PLATFORMER_BINARY_DIR) + "/content/";
         ASSERT_TRUE(std::filesystem::is_directory(root)) << "build the content target first";
         FileUtils::getInstance().addSearchPath(root);
-        for (const char* f : {"BG", "Misc", "fx"}) FileUtils::getInstance().addSearchPath(root + f);
+        for (const char* f : {"BG", "Misc", "Data", "fx"}) FileUtils::getInstance().addSearchPath(root + f);
+        ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("game.plist"));
         auto l = Level::load(GetParam());
         ASSERT_TRUE(l) << GetParam();
         level = std::move(*l);
@@ -412,6 +537,18 @@ TEST_P(DemoLevelsTest, TheEndFlagCanBeReachedInTheLevelsTime) {
     // A player takes one and a half to two times the quickest way.
     EXPECT_LT(*seconds * 2, clock) << level.name;
     std::printf("%s: quickest way %.1f s, clock %.0f s\n", level.name.c_str(), *seconds, clock);
+
+    // The whole level at half size, and one screen of it a third of the way in.
+    LevelPicture picture(level);
+    const float width = level.width * TILE, height = level.height * TILE;
+    auto whole = picture.build(0, path);
+    auto renderer = testing_support::renderTree(*whole, int(width / 2), int(height / 2), Color4B(143, 210, 255, 255),
+                                                AffineTransform::scaling(0.5f, 0.5f));
+    ASSERT_TRUE(renderer);
+    testing_support::keepForInspection(*renderer->readPixels(), "level_" + level.name);
+    auto screen = picture.build(std::round((width - 960) / 3), {});
+    renderer = testing_support::renderTree(*screen, 960, 640, Color4B(143, 210, 255, 255));
+    testing_support::keepForInspection(*renderer->readPixels(), "level_" + level.name + "_screen");
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoLevelsTest, testing::ValuesIn(LEVELS));

@@ -74,8 +74,12 @@ TEST_F(HudDriverTest, TimeShowsMinutesAndSecondsAndTheLastFivePulse) {
         const char* shown;
         bool pulses;
     };
-    const Case cases[] = {{90, "1:30", false},   {65.9f, "1:05", false}, {6, "0:06", false},
-                          {5, "0:05", true},     {0, "0:00", true},      {-3, "0:00", true},
+    const Case cases[] = {{90, "1:30", false},
+                          {65.9f, "1:05", false},
+                          {6, "0:06", false},
+                          {5, "0:05", true},
+                          {0, "0:00", true},
+                          {-3, "0:00", true},
                           {std::numeric_limits<float>::quiet_NaN(), "0:00", true}};
     engine::Label* time = hud->getTimeLabel();
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/profile_manager.hpp"
+#include "data/sound_driver.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/core/event_dispatcher.hpp"
 #include "engine/core/event_listener.hpp"
@@ -35,6 +36,7 @@ public:  // the table of cases below acts through the fixture
         director.scene()->addChild(engine::LayerColor::create(engine::Color4B::WHITE, 960, 640), 0);
     }
     void TearDown() override {
+        SoundDriver::freeInstance();
         PlayerManager::freeInstance();
         ProfileManager::freeInstance();
         engine::FileUtils::freeInstance();
@@ -48,7 +50,8 @@ public:  // the table of cases below acts through the fixture
         engine::Node* node = dialog.getPanel()->getChildByName(button);
         EXPECT_NE(node, nullptr) << button;
         if (!node) return {};
-        return node->convertToWorldSpace(engine::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
+        return node->convertToWorldSpace(
+            engine::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
     }
     void tap(DialogLayer& dialog, const std::string& button) { input.tap(centreOf(dialog, button)); }
 
@@ -67,12 +70,21 @@ TEST_F(DialogsTest, EachDialogDrawsItsTitleOnAPanelOverTheShadedGame) {
         std::vector<std::string> buttons;
     };
     const Case cases[] = {
-        {"pause", [] { return RefPtr<DialogLayer>(PauseLayer::create({}, {}, {})); }, "Paused", 100,
+        {"pause",
+         [] { return RefPtr<DialogLayer>(PauseLayer::create({}, {}, {})); },
+         "Paused",
+         100,
          {"resume", "restart", "quit"}},
         {"save me", [] { return RefPtr<DialogLayer>(SaveMeLayer::create({})); }, "SAVE ME!", 10, {}},
-        {"win", [] { return RefPtr<DialogLayer>(WinLayer::create({}, {}, {})); }, "Level complete", 100,
+        {"win",
+         [] { return RefPtr<DialogLayer>(WinLayer::create({}, {}, {})); },
+         "Level complete",
+         100,
          {"restart", "levels", "next"}},
-        {"lose", [] { return RefPtr<DialogLayer>(LoseLayer::create({}, {})); }, "Level failed", 100,
+        {"lose",
+         [] { return RefPtr<DialogLayer>(LoseLayer::create({}, {})); },
+         "Level failed",
+         100,
          {"restart", "levels"}},
         {"missions", [] { return RefPtr<DialogLayer>(MissionsLayer::create({})); }, "Missions", 100, {"close"}},
     };
@@ -102,7 +114,8 @@ TEST_F(DialogsTest, EachDialogDrawsItsTitleOnAPanelOverTheShadedGame) {
         EXPECT_LT(corner.r, 200) << c.name;
         EXPECT_GT(corner.r, 40) << c.name;
         // The panel's fill just inside its lower-left corner.
-        EXPECT_TRUE(testing_support::closeTo(pixelAt(*picture, 480 - 270, 320 - 170), engine::Color4B(38, 70, 120, 255)))
+        EXPECT_TRUE(
+            testing_support::closeTo(pixelAt(*picture, 480 - 270, 320 - 170), engine::Color4B(38, 70, 120, 255)))
             << c.name << ": " << testing_support::describe(pixelAt(*picture, 480 - 270, 320 - 170));
         // The title is drawn: white text in the band near the panel's top.
         int white = 0;
@@ -134,8 +147,8 @@ TEST_F(DialogsTest, ADialogTakesEveryTouchSoTheGameUnderItHearsNone) {
     int heard = 0;
     auto below = engine::EventListenerTouchOneByOne::create();
     below->onTouchBegan = [&](engine::Touch*, engine::Event*) { return ++heard > 0; };
-    director.director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(below,
-                                                                                     director.scene()->getChildren()[0].get());
+    director.director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        below, director.scene()->getChildren()[0].get());
     input.tap(engine::Vec2(20, 20));
     EXPECT_EQ(heard, 1);
     RefPtr<PauseLayer> pause = PauseLayer::create({}, {}, {});
@@ -182,9 +195,11 @@ TEST_F(DialogsTest, EndOfLevelButtonsCloseTheDialogBeforeTheirActionAndBackLeave
         const char* expected;
     };
     const Case cases[] = {
-        {"win next", [&] { return RefPtr<DialogLayer>(WinLayer::create(note("restart"), note("levels"), note("next"))); },
+        {"win next",
+         [&] { return RefPtr<DialogLayer>(WinLayer::create(note("restart"), note("levels"), note("next"))); },
          [](DialogsTest& t, DialogLayer& d) { t.tap(d, "next"); }, "next"},
-        {"win back", [&] { return RefPtr<DialogLayer>(WinLayer::create(note("restart"), note("levels"), note("next"))); },
+        {"win back",
+         [&] { return RefPtr<DialogLayer>(WinLayer::create(note("restart"), note("levels"), note("next"))); },
          [](DialogsTest& t, DialogLayer&) { t.input.pressKey(engine::KeyCode::BACK); }, "levels"},
         {"lose restart", [&] { return RefPtr<DialogLayer>(LoseLayer::create(note("restart"), note("levels"))); },
          [](DialogsTest& t, DialogLayer& d) { t.tap(d, "restart"); }, "restart"},

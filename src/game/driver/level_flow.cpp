@@ -22,7 +22,6 @@
 #include "screens/win_layer.hpp"
 
 namespace {
-constexpr int END_DIALOG_Z = 10;
 constexpr const char* CARD_FILE = "card.png";
 
 engine::Scene* runningScene() { return engine::Director::getInstance()->getRunningScene(); }
@@ -134,14 +133,17 @@ void LevelFlow::showPause(GameDriver& driver) {
     GameTrace::event("dialog pause");
     engine::WeakRef<GameDriver> weak(&driver);
     const std::string map = driver.getMapLayer() ? driver.getMapLayer()->getMapFile() : std::string();
-    auto dialog = PauseLayer::create([map](PauseLayer&) { restartLevel(map); }, [](PauseLayer&) { quitLevel(); },
-                                     [weak](PauseLayer&) {
-                                         if (GameDriver* d = weak.get()) {
-                                             d->setControlsLocked(false);
-                                             d->resume();
-                                         }
-                                     });
-    if (dialog) scene->addChild(dialog, PauseLayer::Z_ORDER);
+    auto resume = [weak](PauseLayer& dialog) {
+        dialog.close([weak] {
+            if (GameDriver* d = weak.get()) {
+                d->setControlsLocked(false);
+                d->resume();
+            }
+        });
+    };
+    auto dialog = PauseLayer::create([map](PauseLayer&) { restartLevel(map); },
+                                     [](PauseLayer& dialog) { dialog.close(&quitLevel); }, resume);
+    if (dialog) dialog->show();
 }
 
 void LevelFlow::showSaveMe(GameDriver& driver, std::function<void(bool)> result) {
@@ -153,7 +155,7 @@ void LevelFlow::showSaveMe(GameDriver& driver, std::function<void(bool)> result)
         result(false);
         return;
     }
-    scene->addChild(dialog, SaveMeLayer::Z_ORDER);
+    dialog->show();
 }
 
 void LevelFlow::showLose(GameDriver& driver) {
@@ -161,8 +163,7 @@ void LevelFlow::showLose(GameDriver& driver) {
     GameTrace::event("dialog lose");
     engine::Scene* scene = runningScene();
     if (!scene) return;
-    if (auto dialog = LoseLayer::create([map] { restartLevel(map); }, [] { quitLevel(); }))
-        scene->addChild(dialog, LoseLayer::Z_ORDER);
+    if (auto dialog = LoseLayer::create([map] { restartLevel(map); }, [] { quitLevel(); })) dialog->show();
 }
 
 void LevelFlow::showWin(GameDriver& driver) {
@@ -172,7 +173,7 @@ void LevelFlow::showWin(GameDriver& driver) {
     if (!scene) return;
     // Until levels are catalogued "next" goes where "levels" goes.
     if (auto dialog = WinLayer::create([map] { restartLevel(map); }, [] { quitLevel(); }, [] { quitLevel(); }))
-        scene->addChild(dialog, END_DIALOG_Z);
+        dialog->show();
 }
 
 void LevelFlow::showMissions(GameDriver& driver, std::function<void()> closed) {
@@ -184,7 +185,7 @@ void LevelFlow::showMissions(GameDriver& driver, std::function<void()> closed) {
         closed();
         return;
     }
-    scene->addChild(dialog, MissionsLayer::Z_ORDER);
+    dialog->show();
 }
 
 void LevelFlow::captureScreen(GameDriver& driver) {

@@ -6,6 +6,7 @@
 #include "data/data_enums.hpp"
 #include "data/data_error.hpp"
 #include "data/value_map_utils.hpp"
+#include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/tiled/tmx_layer.hpp"
 #include "engine/tiled/tmx_tiled_map.hpp"
@@ -34,8 +35,9 @@ bool kindAvailable(const char* kind) {
     return k && k->classId != 0;
 }
 
+// Content for kinds a later build brings is not an error of the map: said once per level and kind.
 void reportSkipped(MapLayer& layer, const std::string& group, const std::string& what) {
-    reportDataError(layer.getMapFile(), group, what);
+    if (layer.isFirstMention(what)) engine::logInfo(layer.getMapFile() + ": " + group + ": " + what);
 }
 
 engine::Vec2 centreOf(const DataMap& o) {
@@ -126,7 +128,7 @@ void LevelObjects::buildMovingPlatforms(MapLayer& layer) {
     forEachObject(layer, "MovingPlatforms", [&](const DataMap& o) {
         const std::string type = ValueMapUtils::tryGetString("name", o, "");
         if (!kindAvailable("mover")) {
-            reportSkipped(layer, "MovingPlatforms." + type, "moving platforms are not built yet; left out");
+            reportSkipped(layer, "MovingPlatforms", "moving platforms are not built yet; left out");
             return;
         }
         engine::RefPtr<Quenda::Entity> mover = EntityFactory::createFromPrototype("mover-" + type, &o);
@@ -150,7 +152,7 @@ void LevelObjects::buildEntity(MapLayer& layer, const DataMap& o) {
     if (prototype.empty()) return;
     if (driver->findGroupPrototype(prototype)) {
         if (!kindAvailable(ComponentRegistry::GROUP)) {
-            reportSkipped(layer, "Entities." + prototype, "groups are not built yet; left out");
+            reportSkipped(layer, "Entities", "groups are not built yet; left out");
             return;
         }
         engine::RefPtr<engine::Node> groupNode;
@@ -162,6 +164,9 @@ void LevelObjects::buildEntity(MapLayer& layer, const DataMap& o) {
     if (!entity) return;
     addRenderNode(layer, entity.get());
     driver->adjustPosition(entity.get(), b2Vec2(c.x, c.y));
+    const DataMap* record = driver->findPrototype(prototype);
+    if (record && record->count("checkpoint") && !kindAvailable("checkpoint"))
+        reportSkipped(layer, "Entities", "check poles come with checkpoints; left out");
 }
 
 void LevelObjects::buildTileEntities(MapLayer& layer, const char* layerName, bool eggs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 
 #include "engine/base/color.hpp"
@@ -64,6 +65,9 @@ public:
     engine::Node* getBackgroundRoot() const { return _backgroundRoot.get(); }
     const std::array<Parallax, PARALLAX_COUNT>& getParallaxLayers() const { return _parallax; }
 
+    // True the first time this level is told the text: what it cannot build yet is said once.
+    bool isFirstMention(const std::string& text) { return _saidSkipped.insert(text).second; }
+
     LevelCamera& getCamera() { return _camera; }
     void triggerScreenUpdate() { _camera.triggerScreenUpdate(); }
     void setBossMode(bool on) { _camera.bossMode = on; }
@@ -90,6 +94,7 @@ private:
     engine::RefPtr<engine::Node> _backgroundRoot;
     engine::RefPtr<engine::Node> _heroNode;
     LevelCamera _camera;
+    std::set<std::string> _saidSkipped;  // kinds this build cannot make yet, said once
     bool _viewer = false;
     bool _updating = false;
 };

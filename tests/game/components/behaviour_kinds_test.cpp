@@ -25,9 +25,9 @@ protected:
 
 TEST_F(BehaviourKindsTest, EachKindIsRegisteredUnderItsName) {
     const std::pair<const char*, unsigned> kinds[] = {
-        {"monster", MonsterComponent::classId()},  {"pickup", PickupComponent::classId()},
-        {"button", ButtonComponent::classId()},    {"conveyor", ConveyorComponent::classId()},
-        {"data", DataComponent::classId()},        {"magnet", MagnetComponent::classId()},
+        {"monster", MonsterComponent::classId()}, {"pickup", PickupComponent::classId()},
+        {"button", ButtonComponent::classId()},   {"conveyor", ConveyorComponent::classId()},
+        {"data", DataComponent::classId()},       {"magnet", MagnetComponent::classId()},
     };
     for (const auto& [name, id] : kinds) {
         const ComponentRegistry::Kind* kind = ComponentRegistry::find(name);

@@ -65,14 +65,17 @@ protected:
     }
     RefPtr<Quenda::Entity> coin(const b2Vec2& at, const char* pickupClass = "Coin") {
         char json[512];
-        std::snprintf(json, sizeof json, R"({"physics": {"body": {"type": "static", "fixtures": [{"kind": "circle", "radius": 0.3, "sensor": true, "tag": "Gold", "catBits": "Pickup",
+        std::snprintf(
+            json, sizeof json,
+            R"({"physics": {"body": {"type": "static", "fixtures": [{"kind": "circle", "radius": 0.3, "sensor": true, "tag": "Gold", "catBits": "Pickup",
             "maskBits": "Character"}]}}, "pickup": {"class": "%s", "value": 3}, "init": {"physics": {}}})",
-                      pickupClass);
+            pickupClass);
         return entity(json, at);
     }
     int effectsOnTheMap() const {
         int n = 0;
-        for (const auto& child : layer->getChildren()) n += dynamic_cast<engine::ParticleSystem*>(child.get()) != nullptr;
+        for (const auto& child : layer->getChildren())
+            n += dynamic_cast<engine::ParticleSystem*>(child.get()) != nullptr;
         return n;
     }
     b2Body* bodyOf(Quenda::Entity* e) const { return e->getComponent<PhysicsComponent>()->getBody(); }
@@ -108,7 +111,8 @@ TEST_F(EncounterRulesTest, StompAnswersByHitPointsStompabilityAndState) {
         EXPECT_EQ(player->getKills(), kills + (killed ? 1 : 0)) << c.label;
         EXPECT_EQ(effectsOnTheMap(), effects + (killed ? 1 : 0)) << c.label << ": the dying effect";
         if (killed) {
-            EXPECT_EQ(EncounterRules::onStompingMonster(*d, m.get()), -1) << c.label << ": a dead monster is not stomped";
+            EXPECT_EQ(EncounterRules::onStompingMonster(*d, m.get()), -1)
+                << c.label << ": a dead monster is not stomped";
         } else {
             EXPECT_EQ(m->getComponent<MonsterComponent>()->getHp(), c.hp) << c.label << ": no hit taken";
         }
@@ -152,12 +156,15 @@ TEST_F(EncounterRulesTest, OnlyDeadlyArmsTouchTheHeroAndOnlyInNormalPlay) {
     EXPECT_EQ(d->getState(), GameDriver::STATE_TOUCHED);
 }
 
-TEST_F(EncounterRulesTest, ACoinUnderTheHeroIsCaughtOnceInThePhysicsStep) {
+TEST_F(EncounterRulesTest, ACoinTheHeroRunsIntoIsCaughtOnceInThePhysicsStep) {
     const int coins = player->getCoins(), score = player->getScore();
     const int points = DataIndexManager::getInstance().getScores("coin");
-    RefPtr<Quenda::Entity> c = coin(d->getHeroBody()->GetPosition());
+    RefPtr<Quenda::Entity> c = coin(d->getHeroBody()->GetPosition() + b2Vec2(1.5f, 0));
     const int bodies = d->getPhysicsWorld()->getWorld().GetBodyCount();
-    director.step(10);
+    d->go(MoveDirection::RIGHT);
+    for (int i = 0; i < 60 && !c->isDeleted(); ++i) director.step();
+    d->go(MoveDirection::NONE);
+    director.step();
     EXPECT_TRUE(c->isDeleted());
     EXPECT_EQ(player->getCoins(), coins + 3);
     EXPECT_EQ(player->getScore(), score + points);
@@ -179,9 +186,7 @@ TEST_F(EncounterRulesTest, PickupsOfOtherClassesStayUntilTheirEffectsExist) {
 }
 
 TEST_F(EncounterRulesTest, TheEndGameButtonSendsTheHeroHomeOnceAndOnlyWhenSwitchedOn) {
-    auto button = [&](const char* cls) {
-        return entity(std::string(R"({"button": {"class": ")") + cls + R"("}})");
-    };
+    auto button = [&](const char* cls) { return entity(std::string(R"({"button": {"class": ")") + cls + R"("}})"); };
     RefPtr<Quenda::Entity> signal = button("Signal");
     EncounterRules::onPressingButton(*d, signal.get());
     EXPECT_EQ(d->getState(), GameDriver::STATE_NORMAL);

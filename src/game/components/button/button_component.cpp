@@ -3,8 +3,8 @@
 #include "data/data_index_manager.hpp"
 #include "data/value_map_utils.hpp"
 #include "game/factory/component_registry.hpp"
-#include "quenda/entity.hpp"
 #include "game/factory/override_key.hpp"
+#include "quenda/entity.hpp"
 
 using Lirana::ValueMapUtils;
 
@@ -37,6 +37,4 @@ engine::RefPtr<Quenda::Component> ButtonComponent::inflate(const DataMap& record
     return c;
 }
 
-void ButtonComponent::registerKind() {
-    ComponentRegistry::registerKind(KIND, classId(), &ButtonComponent::inflate);
-}
+void ButtonComponent::registerKind() { ComponentRegistry::registerKind(KIND, classId(), &ButtonComponent::inflate); }

@@ -6,8 +6,8 @@
 #include "data/data_index_manager.hpp"
 #include "data/value_map_utils.hpp"
 #include "game/factory/component_registry.hpp"
-#include "quenda/entity.hpp"
 #include "game/factory/override_key.hpp"
+#include "quenda/entity.hpp"
 
 using Lirana::ValueMapUtils;
 

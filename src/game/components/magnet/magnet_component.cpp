@@ -40,8 +40,8 @@ bool MagnetComponent::init(float force, float distance, int mask) {
 engine::RefPtr<Quenda::Component> MagnetComponent::inflate(const DataMap& record, const DataMap*) {
     const float force = checked(ValueMapUtils::tryGetFloat("force", record, 0), -MAX_FORCE, MAX_FORCE, "force");
     const float distance = checked(ValueMapUtils::tryGetFloat("distance", record, 0), 0, MAX_DISTANCE, "distance");
-    const int mask =
-        DataIndexManager::getInstance().parseEnumBitSet<PhysicsBit>(ValueMapUtils::tryGetString("maskBits", record, ""));
+    const int mask = DataIndexManager::getInstance().parseEnumBitSet<PhysicsBit>(
+        ValueMapUtils::tryGetString("maskBits", record, ""));
     return create(force, distance, mask);
 }
 

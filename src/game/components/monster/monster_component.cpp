@@ -4,8 +4,8 @@
 #include "data/data_index_manager.hpp"
 #include "data/value_map_utils.hpp"
 #include "game/factory/component_registry.hpp"
-#include "quenda/entity.hpp"
 #include "game/factory/override_key.hpp"
+#include "quenda/entity.hpp"
 
 using Lirana::ValueMapUtils;
 
@@ -32,9 +32,7 @@ int MonsterComponent::takeHit() {
     return _hp;
 }
 
-int MonsterComponent::getScores(const std::string& event) const {
-    return ValueMapUtils::tryGetInt(event, _scoring, 0);
-}
+int MonsterComponent::getScores(const std::string& event) const { return ValueMapUtils::tryGetInt(event, _scoring, 0); }
 
 engine::RefPtr<Quenda::Component> MonsterComponent::inflate(const DataMap& record, const DataMap* instance) {
     engine::RefPtr<MonsterComponent> c = create();
@@ -48,8 +46,7 @@ engine::RefPtr<Quenda::Component> MonsterComponent::inflate(const DataMap& recor
     // A monster without a hit point would die of nothing and show a health bar of 0.
     if (hp < 1) reportDataError(LABEL, "hp", "below 1; 1 is used");
     c->setHp(hp);
-    DataValue scoring =
-        DataIndexManager::getValueOrMap("scoring", record, key("scoring"), instance, DataValue::Null);
+    DataValue scoring = DataIndexManager::getValueOrMap("scoring", record, key("scoring"), instance, DataValue::Null);
     if (scoring.isMap()) {
         c->_scoring = scoring.asValueMap();
     } else if (!scoring.isNull()) {
@@ -58,6 +55,4 @@ engine::RefPtr<Quenda::Component> MonsterComponent::inflate(const DataMap& recor
     return c;
 }
 
-void MonsterComponent::registerKind() {
-    ComponentRegistry::registerKind(KIND, classId(), &MonsterComponent::inflate);
-}
+void MonsterComponent::registerKind() { ComponentRegistry::registerKind(KIND, classId(), &MonsterComponent::inflate); }

@@ -4,8 +4,8 @@
 #include "data/data_index_manager.hpp"
 #include "data/value_map_utils.hpp"
 #include "game/factory/component_registry.hpp"
-#include "quenda/entity.hpp"
 #include "game/factory/level_context.hpp"
+#include "quenda/entity.hpp"
 
 using Lirana::ValueMapUtils;
 
@@ -78,6 +78,4 @@ void PickupComponent::readClassPayload(const DataMap& record, const DataMap* ins
     }
 }
 
-void PickupComponent::registerKind() {
-    ComponentRegistry::registerKind(KIND, classId(), &PickupComponent::inflate);
-}
+void PickupComponent::registerKind() { ComponentRegistry::registerKind(KIND, classId(), &PickupComponent::inflate); }

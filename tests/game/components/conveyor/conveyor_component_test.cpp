@@ -18,8 +18,9 @@ TEST_F(ConveyorComponentTest, SpeedAndAcceptedTagsWithInstanceOverrides) {
     EXPECT_TRUE(c->isAccepting(PhysicsTag::Monster));
     EXPECT_FALSE(c->isAccepting(PhysicsTag::CharacterBody));
 
-    RefPtr<ConveyorComponent> placed = inflate<ConveyorComponent>(
-        R"({"velocity": -2.5, "tags": "Monster"})", R"({"conveyor_velocity": "4", "conveyor_tags": "Bullet|Nonsense"})");
+    RefPtr<ConveyorComponent> placed =
+        inflate<ConveyorComponent>(R"({"velocity": -2.5, "tags": "Monster"})",
+                                   R"({"conveyor_velocity": "4", "conveyor_tags": "Bullet|Nonsense"})");
     EXPECT_FLOAT_EQ(placed->getSpeed(), 4);
     EXPECT_TRUE(placed->isAccepting(PhysicsTag::Bullet));
     EXPECT_FALSE(placed->isAccepting(PhysicsTag::Monster));

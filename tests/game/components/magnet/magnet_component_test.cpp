@@ -15,8 +15,8 @@ TEST_F(MagnetComponentTest, ValuesFromCodeAndFromTheRecord) {
     EXPECT_FLOAT_EQ(hero->getDistance(), 0.01f);
     EXPECT_EQ(hero->getMask(), 8);
 
-    RefPtr<MagnetComponent> m = inflate<MagnetComponent>(R"({"force": 12, "distance": 4, "maskBits": "Pickup|Monster"})",
-                                                         R"({"magnet_force": 99})");
+    RefPtr<MagnetComponent> m = inflate<MagnetComponent>(
+        R"({"force": 12, "distance": 4, "maskBits": "Pickup|Monster"})", R"({"magnet_force": 99})");
     EXPECT_FLOAT_EQ(m->getForce(), 12) << "a magnet takes nothing from its map object";
     EXPECT_FLOAT_EQ(m->getDistance(), 4);
     EXPECT_EQ(m->getMask(), 12);
