@@ -366,10 +366,18 @@ public:
                 _protos[name] = Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), file.asString() + ".edt");
     }
 
+    // The sky behind everything: AARRGGBB in hexadecimal.
+    Color4B sky() const {
+        const DataValue details = Lirana::DataUtils::readFromFile(backgroundPrefix() + "details.txt");
+        const std::string code = details.isMap() ? field(details.asValueMap(), "bgColor").asString() : "";
+        const unsigned long v = code.empty() ? 0 : std::stoul(code, nullptr, 16);
+        return Color4B(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 255);
+    }
+
     // The level seen with its left edge at cameraX: the background layers follow by their ratios.
     RefPtr<Node> build(float cameraX, const std::vector<Vec2>& path) {
         auto root = Node::create();
-        const std::string prefix = field(_l.info.properties, "bg").asString();
+        const std::string prefix = backgroundPrefix();
         const DataValue details = Lirana::DataUtils::readFromFile(prefix + "details.txt");
         if (details.isMap()) addBackground(*root, prefix, details.asValueMap(), cameraX);
         auto world = Node::create();
@@ -385,6 +393,8 @@ public:
     }
 
 private:
+    std::string backgroundPrefix() const { return field(_l.info.properties, "bg").asString(); }
+
     void addBackground(Node& root, const std::string& prefix, const ValueMap& details, float cameraX) {
         const Value& layers = field(details, "layers");
         for (size_t i = 0; layers.isVector() && i < layers.asValueVector().size(); ++i) {
@@ -542,12 +552,12 @@ TEST_P(DemoLevelsTest, TheEndFlagCanBeReachedInTheLevelsTime) {
     LevelPicture picture(level);
     const float width = level.width * TILE, height = level.height * TILE;
     auto whole = picture.build(0, path);
-    auto renderer = testing_support::renderTree(*whole, int(width / 2), int(height / 2), Color4B(143, 210, 255, 255),
+    auto renderer = testing_support::renderTree(*whole, int(width / 2), int(height / 2), picture.sky(),
                                                 AffineTransform::scaling(0.5f, 0.5f));
     ASSERT_TRUE(renderer);
     testing_support::keepForInspection(*renderer->readPixels(), "level_" + level.name);
     auto screen = picture.build(std::round((width - 960) / 3), {});
-    renderer = testing_support::renderTree(*screen, 960, 640, Color4B(143, 210, 255, 255));
+    renderer = testing_support::renderTree(*screen, 960, 640, picture.sky());
     testing_support::keepForInspection(*renderer->readPixels(), "level_" + level.name + "_screen");
 }
 

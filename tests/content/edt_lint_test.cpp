@@ -167,3 +167,70 @@ TEST_F(BrokenPackTest, MissingCataloguesAndRequiredNamesAreReported) {
     for (const char* line : expected)
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;
 }
+
+TEST_F(BrokenPackTest, LevelMapsAndTheirBackgroundsAreChecked) {
+    write("Maps/garbled.tmx", "<map");
+    write("Maps/broken.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" orientation="orthogonal" width="4" height="3" tilewidth="32" tileheight="48">
+ <properties><property name="bg" value="babyland/broken/"/><property name="time" type="float" value="-3"/></properties>
+ <tileset firstgid="1" name="t" tilewidth="32" tileheight="48" tilecount="2" columns="2">
+  <image source="missing.png" width="64" height="48"/>
+  <tile id="1"><properties><property name="prototype" value="ghost-egg"/></properties></tile>
+ </tileset>
+ <layer name="Egg" width="4" height="3"><data encoding="csv">0,2,0,0,0,0,0,0,0,0,0,0</data></layer>
+ <objectgroup name="Entities">
+  <object id="1" name="character" x="0" y="0" width="48" height="48"/>
+  <object id="2" name="character" x="48" y="0" width="48" height="48"/>
+  <object id="3" name="boo" x="0" y="0" width="48" height="48"><properties><property name="prototype" value="ghost"/></properties></object>
+ </objectgroup>
+ <objectgroup name="MovingPlatforms"><object id="4" name="zeppelin" x="0" y="0" width="96" height="24"/></objectgroup>
+ <objectgroup name="BG1"><object id="5" name="sun" x="0" y="0"/></objectgroup>
+</map>
+)");
+    write("Maps/nobg.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" orientation="orthogonal" width="4" height="3" tilewidth="48" tileheight="48">
+ <objectgroup name="Platforms">
+  <object id="1" x="0" y="0" width="0" height="48"/>
+  <object id="2" x="0" y="0"><polygon points="0,0 48,0"/></object>
+ </objectgroup>
+ <objectgroup name="Entities"><object id="3" name="character" x="0" y="0" width="48" height="48"/></objectgroup>
+</map>
+)");
+    fs::create_directories(root + "/BG/babyland/broken");
+    write("BG/babyland/broken/details.txt", R"({"bgColor": "#4a3b7a", "fx": {"name": "nothing.plist"}, "layers": [
+        {"group": [{"prefix": "far-a", "count": 3}]}, {"group": [{"prefix": "gone", "count": 1}]}, {}]})");
+    replace("BG/babyland/meadow/details.txt", "0xff8fd2ff", "8fd2ff");
+    writeEncoded("Data/prototypes/sign.edt", R"({"render": {"node": [{"image": "sign.png"}], "action": {"type": "Sequence",
+        "innerActions": [{"type": "Wobble"}, {"type": "Animate", "animation": {"prefix": "nope", "count": 1}}]}}})");
+    replace("Misc/game.plist", "<key>spaceship_beam.png</key>", "<key>spaceship_bream.png</key>");
+
+    LintRun r = lint(root);
+    EXPECT_EQ(r.exit, edt::FAILED);
+    const char* expected[] = {
+        "Maps/garbled.tmx: (file): unreadable: ",
+        "Maps/broken.tmx: tilewidth: tiles are 32 x 48; one tile is one metre of 48 x 48",
+        "Maps/broken.tmx: tileset t: image \"",
+        "missing.png\" is missing",
+        "Maps/broken.tmx: properties.time: not a positive number of seconds",
+        "Maps/broken.tmx: Platforms: missing: the level has no ground",
+        "Maps/broken.tmx: Entities.boo #3: \"ghost\" is no prototype or group of the index",
+        "Maps/broken.tmx: Entities: 2 objects named \"character\"; the hero starts at exactly one",
+        "Maps/broken.tmx: MovingPlatforms.zeppelin #4: no prototype \"mover-zeppelin\" for this platform",
+        "Maps/broken.tmx: Egg: tiles of prototype \"ghost-egg\", which the index does not have",
+        "Maps/broken.tmx: BG1.sun: \"babyland/broken/sun.png\" is missing",
+        "babyland/broken/details.txt: layers: needs exactly four layer records",
+        "babyland/broken/details.txt: layers[0].group[0].count: 3 pieces do not make a square picture",
+        "babyland/broken/details.txt: layers[1].group[0]: piece \"babyland/broken/gone1.png\" is missing",
+        "babyland/broken/details.txt: fx.name: \"babyland/broken/nothing.plist\" is missing",
+        "babyland/broken/details.txt: bgColor: \"#4a3b7a\" is not a hexadecimal colour code (AARRGGBB)",
+        "babyland/meadow/details.txt: bgColor: \"8fd2ff\" has alpha 0: nothing would show",
+        "Maps/nobg.tmx: Platforms.#1: a box platform needs a width and a height",
+        "Maps/nobg.tmx: Platforms.#2: a polygon needs at least three points",
+        "Maps/nobg.tmx: properties.bg: missing: the prefix of the level's background",
+        "prototypes/sign.edt: render.action.innerActions[0].type: unknown action type \"Wobble\"",
+        "prototypes/sign.edt: render.action.innerActions[1].animation: frame \"nope0.png\" is in no \"game\" sheet",
+        "(game): departure: frame \"spaceship_beam.png\" is in no \"game\" sheet",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;
+}

@@ -67,7 +67,8 @@ void GameDriverUpdater::update_Normal(float dt) {
     if (!d.isStarted()) return;
     HeroControl& hero = d.getControl();
     if (hero.groundContacts > 0) {
-        d.getData().idleTime += dt;
+        // Only standing still counts towards sleep; running on the ground is not idling.
+        if (hero.direction == MoveDirection::NONE) d.getData().idleTime += dt;
     } else {
         hero.airTime += dt;
     }
@@ -236,7 +237,7 @@ void GameDriverUpdater::panCamera(const engine::Vec2& start, const engine::Vec2&
 
 void GameDriverUpdater::update_Teleported(float dt) {
     GameDriver& d = _driver;
-    d.stepWorld(dt, false);
+    d.stepWorld(dt, true);
     auto* s = state<TeleportedUpdateState>();
     MapLayer* layer = d.getMapLayer();
     if (!s || !layer || !d.isStarted()) return;
@@ -287,7 +288,7 @@ void GameDriverUpdater::update_Teleported(float dt) {
 
 void GameDriverUpdater::update_Glancing(float dt) {
     GameDriver& d = _driver;
-    d.stepWorld(dt, false);
+    d.stepWorld(dt, true);
     auto* s = state<GlancingUpdateState>();
     MapLayer* layer = d.getMapLayer();
     if (!s || !layer || !d.isStarted()) return;
@@ -334,7 +335,7 @@ void GameDriverUpdater::update_Glancing(float dt) {
 
 void GameDriverUpdater::update_MeetingBoss(float dt) {
     GameDriver& d = _driver;
-    d.stepWorld(dt, false);
+    d.stepWorld(dt, true);
     auto* s = state<MeetingBossUpdateState>();
     if (!s || !d.isStarted()) return;
     if (s->firstFrame) {
@@ -374,7 +375,7 @@ void GameDriverUpdater::showShip(DepartingUpdateState& s) {
 
 void GameDriverUpdater::update_Departing(float dt) {
     GameDriver& d = _driver;
-    d.stepWorld(dt * 0.4f, false);
+    d.stepWorld(dt * 0.4f, true);
     auto* s = state<DepartingUpdateState>();
     if (!s || !d.isStarted()) return;
     if (s->firstFrame) {

@@ -56,8 +56,8 @@ struct DepartingUpdateState : UpdateState {
     bool beamShown = false, shipLeaving = false, ended = false;
 };
 
-// The per-frame update of each hero state. Each runs the deferred actions (where its state does) and
-// steps the world itself.
+// The per-frame update of each hero state. Each runs the deferred actions and steps the world itself:
+// work queued during a step waits for no particular state.
 class GameDriverUpdater {
 public:
     explicit GameDriverUpdater(GameDriver& driver) : _driver(driver) {}

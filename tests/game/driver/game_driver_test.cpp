@@ -2,7 +2,15 @@
 
 #include <box2d/b2_body.h>
 
+#include <box2d/b2_world.h>
+
+#include <functional>
+
 #include "engine/scene/label.hpp"
+#include "game/factory/entity_factory.hpp"
+#include "game/physics/physics_world.hpp"
+#include "quenda/entity.hpp"
+#include "quenda/world.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "game/driver/game_trace.hpp"
 #include "hud/hud_driver.hpp"
@@ -200,6 +208,74 @@ TEST_F(GameDriverTest, DepartingWinsOnceAndShowsTheWinDialogAfterSixSeconds) {
     director.advance(0.7f);
     EXPECT_TRUE(traced("dialog win"));
     EXPECT_EQ(PlayerManager::getInstance()->getOutcome(), PlayerManager::Outcome::WON);
+}
+
+TEST_F(GameDriverTest, EachLosingStateTakesTheLifeAfterItsTime) {
+    struct Case {
+        const char* what;
+        std::function<void(GameDriver&)> enter;
+        float seconds;
+    } cases[] = {
+        {"touched", [](GameDriver& d) { d.beTouched(); }, 3.0f},
+        {"blown up", [](GameDriver& d) { d.onBlownUp(nullptr, true); }, 1.0f},
+        // Standing on the bottom row, less than 96 px above the view's bottom: the short drowning.
+        {"drowned low", [](GameDriver& d) { d.onFallingOnWater(); }, 1.0f},
+    };
+    playPastEntrance();
+    for (const Case& c : cases) {
+        trace.clear();
+        c.enter(*driver());
+        ASSERT_TRUE(driver()->areControlsLocked()) << c.what;
+        const int lives = PlayerManager::getInstance()->getLives();
+        director.advance(c.seconds - 0.05f);
+        EXPECT_EQ(PlayerManager::getInstance()->getLives(), lives) << c.what;
+        director.advance(0.1f);
+        EXPECT_EQ(PlayerManager::getInstance()->getLives(), lives - 1) << c.what;
+        EXPECT_EQ(driver()->getState(), GameDriver::STATE_NORMAL) << c.what;
+        PlayerManager::getInstance()->giveLife();
+        director.advance(2.0f);  // the camera catches up and the controls unlock
+    }
+}
+
+// Swaps an entity for another from inside the physics step, as encounter rules do.
+class SwapInsideTheStep : public b2ContactListener {
+public:
+    SwapInsideTheStep(GameDriver& d, Quenda::Entity* e) : _driver(d), _entity(e) {}
+    void BeginContact(b2Contact* contact) override {
+        if (!_done && _driver.getPhysicsWorld()->isLocked()) {
+            _done = true;
+            _driver.replaceEntity(_entity, "coin");
+            swappedWhileLocked = !_entity->isDeleted();
+        }
+        _driver.BeginContact(contact);
+    }
+    void EndContact(b2Contact* contact) override { _driver.EndContact(contact); }
+    bool swappedWhileLocked = false;
+
+private:
+    GameDriver& _driver;
+    Quenda::Entity* _entity;
+    bool _done = false;
+};
+
+TEST_F(GameDriverTest, AnEntityBuiltInsideTheStepAppearsAfterIt) {
+    playPastEntrance();
+    GameDriver* d = driver();
+    engine::RefPtr<Quenda::Entity> egg = EntityFactory::createFromPrototype("egg");
+    ASSERT_TRUE(egg);
+    // The egg sits on the hero: their contact begins in the next step.
+    d->adjustPosition(egg.get(), d->getHeroBody()->GetPosition());
+    d->getHeroBody()->SetAwake(true);  // a resting body starts no contact
+    SwapInsideTheStep listener(*d, egg.get());
+    b2World& world = d->getPhysicsWorld()->getWorld();
+    world.SetContactListener(&listener);
+    const uint64_t before = d->getEntityWorld()->getEntityManager()->getTotalCreated();
+    director.step(1);
+    EXPECT_TRUE(listener.swappedWhileLocked);  // nothing was built or removed inside the step
+    director.step(1);
+    world.SetContactListener(d);
+    EXPECT_TRUE(egg->isDeleted());
+    EXPECT_EQ(d->getEntityWorld()->getEntityManager()->getTotalCreated(), before + 1);
 }
 
 }  // namespace
