@@ -1,6 +1,7 @@
 // One frame of a level's game logic and physics (no drawing) against Box2D's step alone on the same
 // world, both after the same 600 frames of running and jumping on the largest demo level.
 #include <benchmark/benchmark.h>
+#include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 
 #include <string>
@@ -74,6 +75,10 @@ LevelSession& session() {
 
 void BM_LevelFrame(benchmark::State& state) {
     LevelSession& s = session();
+    if (!GameDriver::peekInstance() || !GameDriver::peekInstance()->isStarted()) {
+        state.SkipWithError("the level ended during the warm-up");
+        return;
+    }
     uint64_t allocations = 0, frames = 0;
     for (auto _ : state) {
         const uint64_t before = bench_support::allocationCount();
@@ -83,13 +88,19 @@ void BM_LevelFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0;
 }
-BENCHMARK(BM_LevelFrame);
+// A fixed count keeps the measured frames inside the level's time (20 s of play after 10 s).
+BENCHMARK(BM_LevelFrame)->Iterations(1200);
 
 void BM_Box2DStep(benchmark::State& state) {
     session();
-    b2World& world = GameDriver::getInstance()->getPhysicsWorld()->getWorld();
+    GameDriver* driver = GameDriver::peekInstance();
+    if (!driver || !driver->getPhysicsWorld()) {
+        state.SkipWithError("the level ended before the measurement");
+        return;
+    }
+    b2World& world = driver->getPhysicsWorld()->getWorld();
     for (auto _ : state) world.Step(FRAME, PhysicsWorld::VELOCITY_ITERATIONS, PhysicsWorld::POSITION_ITERATIONS);
 }
-BENCHMARK(BM_Box2DStep);
+BENCHMARK(BM_Box2DStep)->Iterations(1200);
 
 }  // namespace

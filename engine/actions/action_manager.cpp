@@ -155,9 +155,12 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 void ActionManager::update(float dt) {
     // Entries are not erased while updating, so the pointers stay valid; the targets are held
     // alive for the length of their step.
+    const bool nested = _updating;
     _updating = true;
-    std::vector<std::pair<RefPtr<Node>, Entry*>> work;
-    work.reserve(_entries.size());
+    std::vector<std::pair<RefPtr<Node>, Entry*>> nestedWork;
+    // The outermost update reuses its list, so a frame allocates nothing.
+    auto& work = nested ? nestedWork : _work;
+    work.clear();
     for (auto& [node, entry] : _entries) {
         if (entry->paused || entry->actions.empty()) continue;
         if (RefPtr<Node> alive = entry->target.lock()) work.emplace_back(std::move(alive), entry.get());
@@ -178,7 +181,8 @@ void ActionManager::update(float dt) {
     }
     work.clear();  // may release targets; a dying target's entry is swept below
     std::vector<std::unique_ptr<Entry>> dropped;
-    for (auto it = _entries.begin(); it != _entries.end();) {
+    // Only the outermost update sweeps: an outer one still holds pointers to entries.
+    for (auto it = _entries.begin(); !nested && it != _entries.end();) {
         Entry& e = *it->second;
         if (e.target.expired() || e.actions.empty()) {
             dropped.push_back(std::move(it->second));  // the actions of a dead target go unstopped
@@ -187,9 +191,9 @@ void ActionManager::update(float dt) {
             ++it;
         }
     }
-    _updating = false;
+    _updating = nested;
     dropped.clear();
-    releaseRemoved();
+    if (!nested) releaseRemoved();
 }
 
 }  // namespace engine

@@ -60,6 +60,7 @@ private:
     std::vector<RefPtr<Action>> _removed;
     bool _releasing = false;
     bool _updating = false;
+    std::vector<std::pair<RefPtr<Node>, Entry*>> _work;
 };
 
 }  // namespace engine

@@ -160,8 +160,14 @@ bool Scheduler::isTargetPaused(const void* target) const {
 }
 
 void Scheduler::update(float dt) {
-    // Snapshots: callbacks may change both lists; removed entries are flagged and skipped.
-    auto updates = _updates;
+    // Snapshots: callbacks may change both lists; removed entries are flagged and skipped. The outer
+    // update reuses its snapshot storage so that a frame allocates nothing.
+    std::vector<std::shared_ptr<Update>> nestedUpdates;
+    std::vector<std::shared_ptr<Timer>> nestedTimers;
+    auto& updates = _updateDepth == 0 ? _updateSnapshot : nestedUpdates;
+    auto& timers = _updateDepth == 0 ? _timerSnapshot : nestedTimers;
+    ++_updateDepth;
+    updates.assign(_updates.begin(), _updates.end());
     // The guard is checked first, so a dead target's entries go even while it was paused.
     for (const auto& u : updates) {
         if (u->removed) continue;
@@ -174,10 +180,11 @@ void Scheduler::update(float dt) {
             }
         }
         if (isTargetPaused(u->target)) continue;
-        auto callback = u->callback;  // the subscription may be replaced while it runs
-        callback(dt);
+        // The snapshot keeps the entry alive; a replaced subscription is a new entry, never this one.
+        u->callback(dt);
     }
-    auto timers = _timers;
+    updates.clear();
+    timers.assign(_timers.begin(), _timers.end());
     for (const auto& t : timers) {
         if (t->removed) continue;
         RefPtr<Ref> keepAlive;
@@ -192,6 +199,8 @@ void Scheduler::update(float dt) {
         runTimer(*t, dt);
         if (!t->removed && t->repeat != REPEAT_FOREVER && t->runs > t->repeat) removeTimer(t);
     }
+    timers.clear();
+    --_updateDepth;
 }
 
 // At most one run per tick: a long frame is caught up over the following ticks, never in a loop.

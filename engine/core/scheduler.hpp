@@ -93,6 +93,9 @@ private:
 
     std::vector<std::shared_ptr<Update>> _updates;  // sorted by priority, then subscription
     std::vector<std::shared_ptr<Timer>> _timers;    // in order of scheduling
+    std::vector<std::shared_ptr<Update>> _updateSnapshot;  // reused by the outermost update
+    std::vector<std::shared_ptr<Timer>> _timerSnapshot;
+    int _updateDepth = 0;
     std::unordered_map<const void*, TargetState> _targets;
 
     std::mutex _queueMutex;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,9 +16,9 @@
 #include "data/data_utils.hpp"
 #include "data/game_config.hpp"
 #include "engine/assets/file_utils.hpp"
+#include "engine/assets/plist_reader.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/assets/texture_cache.hpp"
-#include "engine/assets/plist_reader.hpp"
 #include "engine/scene/draw_node.hpp"
 #include "engine/scene/sprite.hpp"
 #include "engine/tiled/tmx_map_info.hpp"
@@ -29,7 +29,8 @@ using namespace engine;
 
 namespace {
 
-const char* const LEVELS[] = {"lev1", "lev2", "lev3", "control", "demo-stomp"};
+// "demo-timeup" is meant to be lost: its clock runs out before anyone reaches the flag.
+const char* const LEVELS[] = {"lev1", "lev2", "lev3", "control", "demo-stomp", "demo-timeup"};
 constexpr float TILE = 48;
 
 const Value& field(const ValueMap& map, const std::string& key) {
@@ -127,7 +128,8 @@ struct Level {
     float polylineDistance(const Vec2& p) const {
         float best = 1e9f;
         for (const auto& line : polylines)
-            for (size_t i = 0; i + 1 < line.size(); ++i) best = std::min(best, segmentDistance(p, line[i], line[i + 1]));
+            for (size_t i = 0; i + 1 < line.size(); ++i)
+                best = std::min(best, segmentDistance(p, line[i], line[i + 1]));
         return best;
     }
 
@@ -363,7 +365,8 @@ public:
         const DataValue index = Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), "index.edt");
         if (index.isMap() && field(index.asValueMap(), "prototypes").isMap())
             for (auto& [name, file] : field(index.asValueMap(), "prototypes").asValueMap())
-                _protos[name] = Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), file.asString() + ".edt");
+                _protos[name] =
+                    Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), file.asString() + ".edt");
     }
 
     // The sky behind everything: AARRGGBB in hexadecimal.
@@ -406,7 +409,8 @@ private:
             // Every variant in turn, where the game picks at random.
             for (float x = 0, k = 0; !group.empty() && x < _l.width * TILE; ++k) {
                 const ValueMap& piece = group[size_t(k) % group.size()].asValueMap();
-                const float w = addPieces(*node, prefix + field(piece, "prefix").asString(), field(piece, "count").asInt(), x);
+                const float w =
+                    addPieces(*node, prefix + field(piece, "prefix").asString(), field(piece, "count").asInt(), x);
                 if (w <= 0) break;
                 x += w;
             }
@@ -475,7 +479,8 @@ private:
         } else if (group == "Entities" && name == "character") {
             addSprite(world, "char-idle0.png", c);
         } else if (group == "Entities" && proto == "spikes") {
-            for (float x = box.getMinX() + 24; x < box.getMaxX(); x += TILE) addSprite(world, "spikes.png", Vec2(x, c.y));
+            for (float x = box.getMinX() + 24; x < box.getMaxX(); x += TILE)
+                addSprite(world, "spikes.png", Vec2(x, c.y));
         } else if (group == "Entities" && proto == "checkpoint") {
             addSprite(world, imageOf(proto), Vec2(c.x, box.getMinY() + 12));
             addSprite(world, "checkpole-off.png", Vec2(c.x, box.getMinY() + 72), Vec2(0.23f, 0.76f));
@@ -545,7 +550,10 @@ TEST_P(DemoLevelsTest, TheEndFlagCanBeReachedInTheLevelsTime) {
     ASSERT_TRUE(seconds) << level.name << ": no way from the start to the end flag";
     const float clock = field(level.info.properties, "time").asFloat();
     // A player takes one and a half to two times the quickest way.
-    EXPECT_LT(*seconds * 2, clock) << level.name;
+    if (level.name == "demo-timeup")
+        EXPECT_GT(*seconds, clock);
+    else
+        EXPECT_LT(*seconds * 2, clock) << level.name;
     std::printf("%s: quickest way %.1f s, clock %.0f s\n", level.name.c_str(), *seconds, clock);
 
     // The whole level at half size, and one screen of it a third of the way in.

@@ -85,12 +85,16 @@ void MainGameScene::onExit() {
     engine::NotificationCenter::getInstance()->removeObserver(this, GameApplication::PAUSED_NOTIFICATION);
     if (_keyboard) engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_keyboard.get());
     _keyboard = nullptr;
-    _down.clear();
+    _down.reset();
     engine::Layer::onExit();
 }
 
 void MainGameScene::onKeyPressed(engine::KeyCode key) {
-    if (!_down.insert(key).second) return;  // held: the platform's auto-repeat is no new press
+    const size_t slot = static_cast<size_t>(key);
+    if (slot < KEY_SLOTS) {
+        if (_down.test(slot)) return;  // held: the platform's auto-repeat is no new press
+        _down.set(slot);
+    }
     GameDriver* driver = _mapLayer ? _mapLayer->getDriver() : nullptr;
     if (!driver) return;
     switch (key) {
@@ -104,7 +108,7 @@ void MainGameScene::onKeyPressed(engine::KeyCode key) {
 }
 
 void MainGameScene::onKeyReleased(engine::KeyCode key) {
-    _down.erase(key);
+    if (static_cast<size_t>(key) < KEY_SLOTS) _down.reset(static_cast<size_t>(key));
     GameDriver* driver = _mapLayer ? _mapLayer->getDriver() : nullptr;
     if (!driver) return;
     switch (key) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <set>
+#include <bitset>
 #include <string>
 
 #include "engine/core/key_code.hpp"
@@ -21,6 +21,7 @@ class MainGameScene : public engine::Layer {
 public:
     static constexpr int TAG = 4953765;
     static constexpr float HERO_START_X = 144, HERO_START_Y = 960;
+    static constexpr size_t KEY_SLOTS = 512;
 
     // A scene holding the level, or none when the map cannot be loaded or the level built (reported).
     static engine::RefPtr<engine::Scene> createScene(ControlMode mode, const std::string& mapFile);
@@ -50,5 +51,5 @@ private:
     engine::RefPtr<engine::Node> _hud;
     engine::RefPtr<engine::Node> _controls;
     engine::RefPtr<engine::EventListenerKeyboard> _keyboard;
-    std::set<engine::KeyCode> _down;
+    std::bitset<KEY_SLOTS> _down;  // keys held, by code; fixed storage: a press allocates nothing
 };

@@ -187,29 +187,30 @@ void AnimationComponent::setListener(AnimationListenerProtocol* listener, const 
     _listenerLife = engine::WeakRef<engine::Ref>(_listener ? lifetime : nullptr);
 }
 
+int AnimationComponent::nextIndex(AnimationState& state, AnimationListenerProtocol* listener) {
+    const int index = state.frameIndex;
+    if (index + 1 < state.getFrameCount())
+        return listener && listener->onAnimationStepped(this, &state, index + 1) ? index : index + 1;
+    if (state.isLooped()) return listener && listener->onAnimationLooped(this, &state) ? index : 0;
+    if (!listener || !listener->onAnimationFinished(this, &state)) nextAnimation();
+    return index;
+}
+
 void AnimationComponent::advance(float delta, engine::Sprite* sprite) {
-    engine::RefPtr<AnimationState> state = _current;
+    AnimationState* state = _current.get();
     if (!state) return;
     state->elapsed += delta;
     const float delay = state->getDelay();
     if (state->elapsed < delay) return;
     state->elapsed -= delay;
 
-    // Held: a listener may change animations or detach this component.
-    engine::RefPtr<AnimationComponent> self(this);
-    const int index = state->frameIndex;
-    int next = index;
     AnimationListenerProtocol* listener = getListener();
-    if (index + 1 < state->getFrameCount()) {
-        if (!listener || !listener->onAnimationStepped(this, state.get(), index + 1)) next = index + 1;
-    } else if (state->isLooped()) {
-        if (!listener || !listener->onAnimationLooped(this, state.get())) next = 0;
-    } else {
-        if (!listener || !listener->onAnimationFinished(this, state.get())) nextAnimation();
-        return;
-    }
-    // A listener that moved to another state owns the node's frame now.
-    if (next == index || _current != state) return;
+    // Held while a listener runs: it may change animations or detach this component.
+    engine::RefPtr<AnimationComponent> self(listener ? this : nullptr);
+    engine::RefPtr<AnimationState> held(listener ? state : nullptr);
+    const int next = nextIndex(*state, listener);
+    // Moved on (finished, or a listener changed animations): the new state owns the frame shown.
+    if (_current.get() != state || next == state->frameIndex) return;
     state->frameIndex = next;
     showFrame(sprite, state->getFrame(next));
 }

@@ -81,6 +81,8 @@ private:
     friend class Quenda::Component;
     AnimationComponent() = default;
     void setCurrentState(AnimationState* state);
+    // The index the state moves to as the listener allows; a finished state moves the queue on.
+    int nextIndex(AnimationState& state, AnimationListenerProtocol* listener);
     void registerCommands();
     void onEnqueueCommand(const DataMap& parameters);
 

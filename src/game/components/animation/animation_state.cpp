@@ -7,6 +7,9 @@ engine::RefPtr<AnimationState> AnimationState::create(const std::string& name, A
     state->_name = name;
     state->_animation = animation;
     state->_frames = std::move(frames);
+    state->_count = static_cast<int>(state->_frames->getFrames().size());
+    state->_delay = animation->getDelay();
+    state->_looped = animation->isLooped();
     return state;
 }
 

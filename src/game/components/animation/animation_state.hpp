@@ -14,9 +14,9 @@ public:
 
     const std::string& getName() const { return _name; }
     AnimationProperty* getAnimation() const { return _animation.get(); }
-    int getFrameCount() const { return static_cast<int>(_frames->getFrames().size()); }
-    float getDelay() const { return _animation->getDelay(); }
-    bool isLooped() const { return _animation->isLooped(); }
+    int getFrameCount() const { return _count; }
+    float getDelay() const { return _delay; }
+    bool isLooped() const { return _looped; }
     // Seconds of one cycle.
     float getDuration() const { return getDelay() * static_cast<float>(getFrameCount()); }
     // None outside [0, frame count).
@@ -33,4 +33,8 @@ private:
     std::string _name;
     engine::RefPtr<AnimationProperty> _animation;
     engine::RefPtr<engine::Animation> _frames;
+    // Read every frame: kept here rather than behind two pointers.
+    int _count = 0;
+    float _delay = 0;
+    bool _looped = true;
 };

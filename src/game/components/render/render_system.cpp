@@ -16,6 +16,10 @@ void RenderSystem::initialize() {
     _render = Quenda::ComponentMapper<RenderComponent>(getWorld());
     _animation = Quenda::ComponentMapper<AnimationComponent>(getWorld());
     _physics = Quenda::ComponentMapper<PhysicsComponent>(getWorld());
+    Quenda::ComponentManager* components = getWorld()->getComponentManager();
+    _renderBag = components->getComponentsByType(*_render.getType());
+    _animationBag = components->getComponentsByType(*_animation.getType());
+    _physicsBag = components->getComponentsByType(*_physics.getType());
 }
 
 void RenderSystem::begin() {
@@ -26,6 +30,25 @@ void RenderSystem::begin() {
     const float x = _levelNode->getPositionX();
     _bandLeft = Lirana::VisibleView::_x - x;
     _bandRight = Lirana::VisibleView::_x + Lirana::VisibleView::_width - x;
+}
+
+// A member's entity, components and node lie in different places in memory: asking for the next members'
+// ones while this one is worked on lets the loads overlap instead of waiting one after another.
+void RenderSystem::processEntities(const EntitySet& entities) {
+    const size_t count = entities.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * PREFETCH_DISTANCE < count) __builtin_prefetch(entities.at(i + 2 * PREFETCH_DISTANCE));
+        if (i + PREFETCH_DISTANCE < count) prefetch(entities.at(i + PREFETCH_DISTANCE));
+        // Held: processing may end the world, which empties the set.
+        process(engine::RefPtr<Quenda::Entity>(entities.at(i)).get());
+    }
+}
+
+void RenderSystem::prefetch(const Quenda::Entity* entity) const {
+    const unsigned id = entity->getId();
+    __builtin_prefetch(_renderBag->getObject(id));
+    __builtin_prefetch(_animationBag->getObject(id));
+    __builtin_prefetch(_physicsBag->getObject(id));
 }
 
 void RenderSystem::process(Quenda::Entity* entity) {
