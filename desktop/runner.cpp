@@ -72,7 +72,7 @@ void freeEngine() {
 // The map viewer behind the loading scene with the level sheets; a map that cannot be built ends the
 // run with exit code 1 (the reason is in the log).
 SceneFactory viewerThroughLoading(const std::string& map, const std::string& background) {
-    MapLayer::setBackgroundPrefix(background.empty() ? MapLayer::DEFAULT_BACKGROUND_PREFIX : background);
+    MapLayer::setBackgroundPrefix(background);
     return [map] {
         SceneFactory viewer = [map]() -> engine::RefPtr<engine::Scene> {
             engine::RefPtr<engine::Scene> scene = LevelViewerScene::createScene(map);
@@ -90,7 +90,7 @@ SceneFactory viewerThroughLoading(const std::string& map, const std::string& bac
 // A level played at once behind the loading scene; a level that cannot be built ends the run with
 // exit code 2 and the reason.
 SceneFactory levelThroughLoading(const std::string& map, const std::string& background) {
-    MapLayer::setBackgroundPrefix(background.empty() ? MapLayer::DEFAULT_BACKGROUND_PREFIX : background);
+    MapLayer::setBackgroundPrefix(background);
     return [map] {
         SceneFactory game = [map]() -> engine::RefPtr<engine::Scene> {
             engine::RefPtr<engine::Scene> scene = MainGameScene::createScene(ControlMode::CUSTOM, map);

@@ -110,7 +110,7 @@ std::string runnerUsage(const std::string& program) {
            "  --level MAP               play a level map (e.g. Maps/lev1.tmx); ends with a RESULT line\n"
            "  --trace FILE              with --level: a line per game event, with its frame\n"
            "  --view MAP                show a level map (e.g. Maps/lev1.tmx) panning end to end, no play\n"
-           "  --bg PREFIX               background of the viewed map (default babyland/meadow/)\n"
+           "  --bg PREFIX               background of the map (default: the map's \"bg\", else babyland/meadow/)\n"
            "  --help                    this text\n";
 }
 

@@ -112,11 +112,11 @@ void BM_RenderSystem(benchmark::State& state) {
     for (size_t i = 0; i < scene.sprites.size(); ++i) {
         RefPtr<Quenda::Entity> e = world->createEntity();
         e->addComponent(RenderComponent::create(scene.sprites[i]));
-        e->addComponent(PhysicsComponent::create(scene.bodies[i]));
+        if (state.range(1) & 1) e->addComponent(PhysicsComponent::create(scene.bodies[i]));
         RefPtr<AnimationComponent> animation = AnimationComponent::create();
         animation->addAnimation("walk", scene.walk.get());
         animation->changeAnimation("walk");
-        e->addComponent(animation);
+        if (state.range(1) & 2) e->addComponent(animation);
         e->addToWorld();
     }
     world->update(FRAME);
@@ -129,7 +129,7 @@ void BM_RenderSystem(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     Quenda::World::cleanInstance();
 }
-BENCHMARK(BM_RenderSystem)->Arg(2000)->UseManualTime();
+BENCHMARK(BM_RenderSystem)->Args({2000,0})->Args({2000,1})->Args({2000,2})->Args({2000,3})->UseManualTime();
 
 struct RawEntity {
     b2Body* body;

@@ -9,14 +9,12 @@
 #include <map>
 #include <optional>
 #include <queue>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "data/data_utils.hpp"
 #include "data/game_config.hpp"
 #include "engine/assets/file_utils.hpp"
-#include "engine/assets/plist_reader.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/assets/texture_cache.hpp"
 #include "engine/scene/draw_node.hpp"
@@ -543,6 +541,7 @@ TEST_P(DemoLevelsTest, GroundIsWhereTheGroundIsDrawnAndNowhereElse) {
     EXPECT_GT(checked, l.width);
 }
 
+// The quickest way found is drawn on the level's picture, kept under test-output/ for a person to look at.
 TEST_P(DemoLevelsTest, TheEndFlagCanBeReachedInTheLevelsTime) {
     std::vector<Vec2> path;
     HeroWalker walker(level);

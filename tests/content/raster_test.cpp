@@ -71,3 +71,17 @@ TEST(RasterTest, LinearGradientRunsTopToBottomOfTheShape) {
     EXPECT_LT(px(img, 5, 38)[0], 15);
     EXPECT_NEAR(px(img, 5, 20)[0], 128, 10);
 }
+
+TEST(RasterTest, PiecesCutFromAPictureGoBackTogetherAndCropsBeyondItAreClear) {
+    Image whole(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) whole.at(x, y)[0] = uint8_t(x * 10 + y), whole.at(x, y)[3] = 255;
+    Image back(6, 4);
+    for (int i = 0; i < 4; ++i) blit(back, crop(whole, (i % 2) * 3, (i / 2) * 2, 3, 2), (i % 2) * 3, (i / 2) * 2);
+    EXPECT_EQ(back.pixels, whole.pixels);
+    const Image edge = crop(whole, 4, 3, 4, 2);
+    EXPECT_EQ(edge.at(0, 0)[0], 43);
+    EXPECT_EQ(edge.at(1, 0)[3], 255);
+    EXPECT_EQ(edge.at(2, 0)[3], 0);
+    EXPECT_EQ(edge.at(0, 1)[3], 0);
+}

@@ -5,6 +5,8 @@
 #include "data/data_enums.hpp"
 #include "data/image_factory.hpp"
 #include "game/components/animation/animation_component.hpp"
+#include "game/components/data/data_component.hpp"
+#include "game/components/magnet/magnet_component.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/factory/entity_factory.hpp"
 #include "game/factory/level_context.hpp"
@@ -52,10 +54,16 @@ engine::RefPtr<Quenda::Entity> LevelEntityFactory::createCharacterEntity() {
         }
     }
 
+    // Powers and speech join the hero when their components exist.
+    auto magnet = MagnetComponent::create(30, 0.01f, 8);
+    auto data = DataComponent::create();
+
     engine::RefPtr<Quenda::Entity> hero = world->createEntity();
     hero->addComponent(render);
     hero->addComponent(physicsComponent);
     hero->addComponent(animation);
+    if (magnet) hero->addComponent(magnet);
+    if (data) hero->addComponent(data);
     BodyUserData::fromEntity(hero.get()).applyTo(body);
     hero->addToWorld();
     return hero;

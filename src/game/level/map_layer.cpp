@@ -17,8 +17,9 @@
 namespace {
 constexpr float TILE = 48.0f;
 
+// Set by whoever knows the level's record; empty lets the map say ("bg") or the default stand.
 std::string& backgroundPrefix() {
-    static std::string prefix = MapLayer::DEFAULT_BACKGROUND_PREFIX;
+    static std::string prefix;
     return prefix;
 }
 
@@ -65,7 +66,9 @@ bool MapLayer::build(const engine::RefPtr<engine::TMXTiledMap>& map, const engin
     _map = map;
     _heroStart = heroStart;
     LevelBackground::Description description;
-    const std::string prefix = getBackgroundPrefix();
+    std::string prefix = getBackgroundPrefix();
+    if (prefix.empty()) prefix = map->getProperty("bg").asString();
+    if (prefix.empty()) prefix = DEFAULT_BACKGROUND_PREFIX;
     if (!LevelBackground::read(prefix, description)) return false;
 
     uint64_t start = benchmark::Timing::now();

@@ -38,7 +38,8 @@ public:
                                            const engine::Vec2& heroStart, const std::string& mapFile = "");
     ~MapLayer() override;
 
-    // The background prefix of the level being built (the level record's "bg" until worlds exist).
+    // The background prefix of the levels built next (the level record's "bg"); until worlds exist an
+    // empty prefix takes the map's own "bg" property, else the default.
     static void setBackgroundPrefix(const std::string& prefix);
     static const std::string& getBackgroundPrefix();
 
