@@ -69,7 +69,12 @@ void LevelRun::onFrame(int frame) {
         _deaths = player->getDeaths();
         _result = outcomeName(player->getOutcome());
     }
-    if (_result != "playing" && _endedAt < 0) _endedAt = frame;
+    // A restart dismisses the attempt and starts a new one: only a level still over ends the run.
+    if (_result == "playing") {
+        _endedAt = -1;
+    } else if (_endedAt < 0) {
+        _endedAt = frame;
+    }
     if (_endedAt >= 0 && frame - _endedAt >= FRAMES_AFTER_END) engine::RunLoop::requestExit(0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "app/game_application.hpp"
@@ -69,40 +70,34 @@ void freeEngine() {
     engine::FileUtils::freeInstance();
 }
 
-// The map viewer behind the loading scene with the level sheets; a map that cannot be built ends the
-// run with exit code 1 (the reason is in the log).
-SceneFactory viewerThroughLoading(const std::string& map, const std::string& background) {
+// A level scene behind the loading scene with the level sheets; a map that cannot be built ends the run
+// with `failureCode` (the reason is in the log).
+SceneFactory levelSceneThroughLoading(const std::string& map, const std::string& background,
+                                      std::function<engine::RefPtr<engine::Scene>(const std::string&)> build,
+                                      int failureCode) {
     MapLayer::setBackgroundPrefix(background);
-    return [map] {
-        SceneFactory viewer = [map]() -> engine::RefPtr<engine::Scene> {
-            engine::RefPtr<engine::Scene> scene = LevelViewerScene::createScene(map);
-            if (!scene) {
-                std::fprintf(stderr, "cannot view %s (see the log above)\n", map.c_str());
-                engine::RunLoop::requestExit(1);
+    return [map, build, failureCode] {
+        SceneFactory scene = [map, build, failureCode]() -> engine::RefPtr<engine::Scene> {
+            engine::RefPtr<engine::Scene> built = build(map);
+            if (!built) {
+                std::fprintf(stderr, "cannot open %s: the level cannot be loaded (see the log above)\n", map.c_str());
+                engine::RunLoop::requestExit(failureCode);
             }
-            return scene;
+            return built;
         };
         return engine::RefPtr<engine::Scene>(
-            InterScene::create(viewer, GameApplication::getBatchList("game"), {}, std::string()));
+            InterScene::create(scene, GameApplication::getBatchList("game"), {}, std::string()));
     };
 }
 
-// A level played at once behind the loading scene; a level that cannot be built ends the run with
-// exit code 2 and the reason.
+// The viewer exits 1 on a bad map, a level to play 2.
+SceneFactory viewerThroughLoading(const std::string& map, const std::string& background) {
+    return levelSceneThroughLoading(map, background, &LevelViewerScene::createScene, 1);
+}
+
 SceneFactory levelThroughLoading(const std::string& map, const std::string& background) {
-    MapLayer::setBackgroundPrefix(background);
-    return [map] {
-        SceneFactory game = [map]() -> engine::RefPtr<engine::Scene> {
-            engine::RefPtr<engine::Scene> scene = MainGameScene::createScene(ControlMode::CUSTOM, map);
-            if (!scene) {
-                std::fprintf(stderr, "cannot play %s: the level cannot be loaded (see the log above)\n", map.c_str());
-                engine::RunLoop::requestExit(2);
-            }
-            return scene;
-        };
-        return engine::RefPtr<engine::Scene>(
-            InterScene::create(game, GameApplication::getBatchList("game"), {}, std::string()));
-    };
+    return levelSceneThroughLoading(
+        map, background, [](const std::string& m) { return MainGameScene::createScene(ControlMode::CUSTOM, m); }, 2);
 }
 
 }  // namespace
