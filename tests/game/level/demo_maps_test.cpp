@@ -38,6 +38,20 @@ int entityTiles(engine::TMXTiledMap& map, const char* name, bool all) {
     return n;
 }
 
+// Whether the placed prototype is a checkpoint of class Revive (the class it has without one).
+bool isRevivePoint(const std::string& prototype, const DataMap& instance) {
+    const DataMap* record = DataIndexManager::getInstance().findPrototype(prototype);
+    auto checkpoint = record ? record->find("checkpoint") : DataMap::const_iterator();
+    if (!record || checkpoint == record->end() || !checkpoint->second.isMap()) return false;
+    auto override = instance.find("checkpoint_class");
+    const DataMap& fields = checkpoint->second.asValueMap();
+    auto name = fields.find("class");
+    const std::string cls = override != instance.end() ? override->second.asString()
+                            : name != fields.end()     ? name->second.asString()
+                                                       : "";
+    return cls.empty() || cls == "Revive";
+}
+
 // Entities the level made besides the hero.
 int entitiesMade(GameDriver* driver) {
     return int(driver->getEntityWorld()->getEntityManager()->getTotalCreated()) - 1;
@@ -57,14 +71,18 @@ TEST_F(LevelFixture, EveryDemoMapBuildsWithoutADataErrorAndMakesAnEntityOfEveryP
                 const auto& record = o.asValueMap();
                 auto name = record.find("name"), prototype = record.find("prototype");
                 if (name != record.end() && name->second.asString() == "character") continue;
-                placed += prototype != record.end() && !prototype->second.asString().empty();
+                if (prototype == record.end() || prototype->second.asString().empty()) continue;
+                // A revive point brings its pole.
+                placed += 1 + isRevivePoint(prototype->second.asString(), record);
             }
         }
+        engine::TMXObjectGroup* movers = map->getObjectGroup("MovingPlatforms");
+        const int moving = movers ? int(movers->getObjects().size()) : 0;
         layer = MapLayer::create(map, engine::Vec2(144, 960), m.file);
         ASSERT_TRUE(layer) << m.file;
         EXPECT_TRUE(complaints.empty()) << m.file << ": " << complaints.front();
         EXPECT_GT(golds, 0) << m.file;
-        EXPECT_EQ(entitiesMade(driver()), eggs + golds + placed) << m.file;
+        EXPECT_EQ(entitiesMade(driver()), eggs + golds + placed + moving) << m.file;
         EXPECT_TRUE(layer->getBackgroundEffect()) << m.file;
         layer = nullptr;
     }
