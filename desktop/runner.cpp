@@ -17,6 +17,7 @@
 #include "desktop/input_script.hpp"
 #include "desktop/runner_options.hpp"
 #include "desktop/showcase/showcase_app.hpp"
+#include "desktop/ui_gallery.hpp"
 #include "engine/assets/animation.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
@@ -26,6 +27,7 @@
 #include "engine/core/notification_center.hpp"
 #include "engine/platform/run_loop.hpp"
 #include "host/desktop_host.hpp"
+#include "lirana/back_key_utils.hpp"
 #include "services/native_message_utils.hpp"
 
 namespace desktop {
@@ -59,6 +61,7 @@ int runLoop(const std::string& program, engine::Application& app, const RunnerOp
 
 // Caches and singletons go before the process ends, so the sanitizers see a clean exit.
 void freeEngine() {
+    Lirana::BackKeyUtils::freeInstance();
     NativeMessageUtils::freeInstance();
     ProfileManager::freeInstance();
     ImageManager::freeInstance();
@@ -167,10 +170,18 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
             app.setFirstScreenFactory(levelThroughLoading(o.levelMap, o.backgroundPrefix));
             settings.onFrame = [&level](int frame) { level->onFrame(frame); };
         }
+        std::unique_ptr<GalleryRun> gallery;
+        if (o.gallery) {
+            gallery = std::make_unique<GalleryRun>();
+            if (!o.traceFile.empty() && !gallery->openTrace(o.traceFile))
+                return usageError(program, "cannot write the trace file " + o.traceFile);
+            app.setFirstScreenFactory(gallery->sceneFactory());
+            settings.onFrame = [&gallery](int frame) { gallery->onFrame(frame); };
+        }
         settings.title = GameApplication::TITLE;
         code = runLoop(program, app, o, settings);
-        if (level && code == 0) {
-            std::printf("%s\n", level->resultLine().c_str());
+        if ((level || gallery) && code == 0) {
+            std::printf("%s\n", (level ? level->resultLine() : gallery->resultLine()).c_str());
             std::fflush(stdout);
         }
         host::setPort(nullptr);

@@ -42,6 +42,8 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--showcase") {
             o.showcase = true;
+        } else if (a == "--gallery") {
+            o.gallery = true;
         } else if (a == "--content" || a == "--writable" || a == "--screenshot" || a == "--input") {
             if (!value() || args[i + 1].empty()) return fail(a + " needs a path");
             std::string& target = a == "--content"      ? o.contentDir
@@ -86,7 +88,9 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.levelMap.empty() && !o.viewMap.empty()) return fail("--level and --view exclude each other");
-    if (!o.traceFile.empty() && o.levelMap.empty()) return fail("--trace needs --level");
+    if (o.gallery && (!o.levelMap.empty() || !o.viewMap.empty()))
+        return fail("--gallery excludes --level and --view");
+    if (!o.traceFile.empty() && o.levelMap.empty() && !o.gallery) return fail("--trace needs --level or --gallery");
     return parsed;
 }
 
@@ -108,9 +112,10 @@ std::string runnerUsage(const std::string& program) {
            "  --seed N                  seed of the random source\n"
            "  --key K                   key of the encoded data files (default: the built-in key)\n"
            "  --level MAP               play a level map (e.g. Maps/lev1.tmx); ends with a RESULT line\n"
-           "  --trace FILE              with --level: a line per game event, with its frame\n"
+           "  --trace FILE              with --level or --gallery: a line per event, with its frame\n"
            "  --view MAP                show a level map (e.g. Maps/lev1.tmx) panning end to end, no play\n"
            "  --bg PREFIX               background of the map (default: the map's \"bg\", else babyland/meadow/)\n"
+           "  --gallery                 the interface toolkit's gallery; ends with a RESULT line\n"
            "  --help                    this text\n";
 }
 

@@ -25,6 +25,7 @@ struct RunnerOptions {
     std::string levelMap;   // a level map played at once instead of the menu
     std::string traceFile;  // the game events of a --level play
     std::string backgroundPrefix;  // the viewed map's background; empty: the default
+    bool gallery = false;          // the interface toolkit's gallery instead of the menu
     bool help = false;
 };
 

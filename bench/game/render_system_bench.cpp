@@ -112,11 +112,11 @@ void BM_RenderSystem(benchmark::State& state) {
     for (size_t i = 0; i < scene.sprites.size(); ++i) {
         RefPtr<Quenda::Entity> e = world->createEntity();
         e->addComponent(RenderComponent::create(scene.sprites[i]));
-        if (state.range(1) & 1) e->addComponent(PhysicsComponent::create(scene.bodies[i]));
+        e->addComponent(PhysicsComponent::create(scene.bodies[i]));
         RefPtr<AnimationComponent> animation = AnimationComponent::create();
         animation->addAnimation("walk", scene.walk.get());
         animation->changeAnimation("walk");
-        if (state.range(1) & 2) e->addComponent(animation);
+        e->addComponent(animation);
         e->addToWorld();
     }
     world->update(FRAME);
@@ -129,7 +129,7 @@ void BM_RenderSystem(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     Quenda::World::cleanInstance();
 }
-BENCHMARK(BM_RenderSystem)->Args({2000,0})->Args({2000,1})->Args({2000,2})->Args({2000,3})->UseManualTime();
+BENCHMARK(BM_RenderSystem)->Arg(2000)->UseManualTime();
 
 struct RawEntity {
     b2Body* body;
@@ -139,14 +139,16 @@ struct RawEntity {
     float elapsed;
 };
 
-void rawStep(std::vector<RawEntity>& entities, const std::vector<RefPtr<engine::SpriteFrame>>& frames, float left,
-             float right, float delay) {
+void rawStep(std::vector<RawEntity>& entities, const std::vector<RefPtr<engine::SpriteFrame>>& frames,
+             const engine::Node* layer, float left, float right, float delay) {
     for (RawEntity& e : entities) {
         engine::Sprite& sprite = *e.sprite;
-        const float reach = sprite.getContentSize().width / 2 + RenderSystem::CULLING_MARGIN;
-        const float x = sprite.getPositionX();
-        const bool inside = x >= left - reach && x <= right + reach;
-        if (sprite.isVisible() != inside) sprite.setVisible(inside);
+        if (sprite.getParent() == layer) {
+            const float reach = sprite.getContentSize().width / 2 + RenderSystem::CULLING_MARGIN;
+            const float x = sprite.getPositionX();
+            const bool inside = x >= left - reach && x <= right + reach;
+            if (sprite.isVisible() != inside) sprite.setVisible(inside);
+        }
 
         e.elapsed += FRAME;
         if (e.elapsed >= delay) {
@@ -172,11 +174,11 @@ void BM_RawSync(benchmark::State& state) {
     const float left = -scene.level.node->getPositionX();
     const float right = Lirana::VisibleView::_width - scene.level.node->getPositionX();
     const float delay = scene.walk->getDelay();
-    rawStep(entities, scene.frames, left, right, delay);
+    rawStep(entities, scene.frames, scene.level.node.get(), left, right, delay);
     for (auto _ : state) {
         scene.physics->step(FRAME);
         const auto start = Clock::now();
-        rawStep(entities, scene.frames, left, right, delay);
+        rawStep(entities, scene.frames, scene.level.node.get(), left, right, delay);
         benchmark::ClobberMemory();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }

@@ -10,6 +10,7 @@
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
 #include "engine/core/notification_center.hpp"
+#include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 #include "services/native_message_utils.hpp"
 #include "game/components/register_components.hpp"
@@ -55,6 +56,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
 
     for (const auto& attach : _serviceAttachers) attach();
+    // Last: the screens push onto it from the first scene on.
+    Lirana::BackKeyUtils::attachToNotification();
     registerComponentKinds();
 
     // The single-precision sixtieth, widened, as the frame interval has always been.

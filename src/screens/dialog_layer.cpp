@@ -9,6 +9,7 @@
 #include "engine/core/event_listener.hpp"
 #include "engine/core/touch.hpp"
 #include "engine/scene/label.hpp"
+#include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 
 using Lirana::VisibleView;
@@ -187,9 +188,16 @@ void DialogLayer::onEnter() {
         if (d && d->onKey(key)) event->stopPropagation();
     };
     events->addEventListenerWithSceneGraphPriority(_keys, this);
+    // On top of the back-key stack while shown: back reaches this dialog, not the game under it.
+    Lirana::BackKeyUtils::getInstance()->pushListener(this, [weak] {
+        engine::RefPtr<DialogLayer> d(weak.get());
+        if (d && d->accepting()) run(d->_back);
+        return true;
+    });
 }
 
 void DialogLayer::onExit() {
+    if (Lirana::BackKeyUtils* keys = Lirana::BackKeyUtils::peekInstance()) keys->popListener(this);
     engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
     if (_touches) events->removeEventListener(_touches.get());
     if (_keys) events->removeEventListener(_keys.get());
@@ -200,10 +208,6 @@ void DialogLayer::onExit() {
 
 bool DialogLayer::onKey(engine::KeyCode key) {
     // Claimed even while ignored, so the game under the dialog does not take the key instead.
-    if (key == engine::KeyCode::BACK) {
-        if (accepting()) run(_back);
-        return true;
-    }
     for (const Button& b : _buttons) {
         if (b.key != key || key == engine::KeyCode::NONE) continue;
         if (accepting()) run(b.action);

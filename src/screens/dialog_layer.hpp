@@ -15,8 +15,8 @@ class Touch;
 
 // The frame every modal dialog of a level shares: a shade over the game, a panel with a title, a few
 // lines of text and a row of buttons, all on the visible area. It takes every touch while shown;
-// buttons answer taps and their keys, and the back key runs the back action. Input is ignored while
-// the panel opens or closes.
+// buttons answer taps and their keys, and the back key (its entry on the back-key stack while it is in
+// the scene) runs the back action. Input is ignored while the panel opens or closes.
 class DialogLayer : public engine::Layer {
 public:
     static constexpr int ANIMATION_TAG = 142393;

@@ -15,6 +15,7 @@
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/assets/texture_cache.hpp"
 #include "host/test_host.hpp"
+#include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 #include "services/native_message_utils.hpp"
 #include "tests/support/manual_director.hpp"
@@ -72,6 +73,7 @@ inline void writePicture(const testing_support::TempDir& dir, const std::string&
 }
 
 inline void resetProcess() {
+    Lirana::BackKeyUtils::freeInstance();
     NativeMessageUtils::freeInstance();
     ProfileManager::freeInstance();
     ImageManager::freeInstance();

@@ -12,6 +12,7 @@
 #include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/assets/texture_cache.hpp"
 #include "engine/core/notification_center.hpp"
+#include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 #include "services/native_message_utils.hpp"
 #include "services/native_messages.hpp"
@@ -44,7 +45,10 @@ TEST_F(GameApplicationTest, LaunchSetsFilesServicesFrameAndDesignInOrder) {
         // The bridge is attached before every later service.
         order.push_back(NativeMessageUtils::getInstance()->getParent() ? "bridge attached" : "bridge missing");
     });
-    app.addServiceAttacher([&] { order.push_back("second"); });
+    app.addServiceAttacher([&] {
+        // The back-key stack comes after every added service.
+        order.push_back(Lirana::BackKeyUtils::peekInstance() ? "back keys early" : "second");
+    });
     launch();
 
     const std::string root = fx.content.path();
@@ -56,6 +60,7 @@ TEST_F(GameApplicationTest, LaunchSetsFilesServicesFrameAndDesignInOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"bridge attached", "second"}));
     engine::Director& director = fx.director.director();
     EXPECT_EQ(NativeMessageUtils::getInstance()->getParent(), director.getNotificationNode());
+    EXPECT_EQ(Lirana::BackKeyUtils::getInstance()->getParent(), director.getNotificationNode());
     EXPECT_EQ(director.getAnimationInterval(), static_cast<double>(1.0f / 60.0f));
     EXPECT_NE(director.getAnimationInterval(), 1.0 / 60);
 

@@ -147,6 +147,7 @@ TEST_F(BrokenPackTest, MissingCataloguesAndRequiredNamesAreReported) {
         "monster-images": {"m": {"image": "nobody.png"}, "w": {"image": "mob-walk0.png"}}})");
     writeEncoded("Data/rowgroup.edt", R"({"members": [{"render": {"image": "coin0.png"}}]})");
     write("Character/Vava.json", "{not json");
+    replace("UI/ui.plist", "<key>aero-frame-paused.png</key>", "<key>aero-frame-pausd.png</key>");
 
     LintRun r = lint(root);
     EXPECT_EQ(r.exit, edt::FAILED);
@@ -163,6 +164,7 @@ TEST_F(BrokenPackTest, MissingCataloguesAndRequiredNamesAreReported) {
         "index.edt: monster-images.m.image: \"nobody.png\" is in no \"ui\" sheet and no file",
         "Vava.json: (file): is not a JSON object",
         "index.edt: monster-images.w.image: \"mob-walk0.png\" is in no \"ui\" sheet and no file",
+        "(game): interface: frame \"aero-frame-paused.png\" is in no \"ui\" sheet",
     };
     for (const char* line : expected)
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;

@@ -55,9 +55,19 @@ TEST(RunnerOptionsTest, RefusesBadOrMissingValues) {
         {"--key"},
         {"--key", ""},
         {"--bogus"},
+        {"--gallery", "--level", "Maps/lev1.tmx"},
+        {"--gallery", "--view", "Maps/lev1.tmx"},
+        {"--trace", "t.txt"},
     };
     for (const auto& args : cases) {
         auto parsed = parseRunnerOptions(args);
         EXPECT_FALSE(parsed.ok()) << args[0] << (args.size() > 1 ? " " + args[1] : "");
     }
+}
+
+TEST(RunnerOptionsTest, TheGalleryTakesATrace) {
+    auto parsed = parseRunnerOptions({"--gallery", "--trace", "t.txt"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_TRUE(parsed.options.gallery);
+    EXPECT_EQ(parsed.options.traceFile, "t.txt");
 }

@@ -9,6 +9,7 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/core/event_dispatcher.hpp"
 #include "engine/core/event_listener.hpp"
+#include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 #include "progression/player_manager.hpp"
 #include "screens/lose_layer.hpp"
@@ -32,10 +33,12 @@ public:  // the table of cases below acts through the fixture
     void SetUp() override {
         ASSERT_TRUE(engine::FileUtils::getInstance().setWritablePath(dir.file("save")));
         VisibleView::init(960, 640, 1);
+        Lirana::BackKeyUtils::attachToNotification();
         // The game under the dialog: plain white, so the shade shows.
         director.scene()->addChild(engine::LayerColor::create(engine::Color4B::WHITE, 960, 640), 0);
     }
     void TearDown() override {
+        Lirana::BackKeyUtils::freeInstance();
         SoundDriver::freeInstance();
         PlayerManager::freeInstance();
         ProfileManager::freeInstance();

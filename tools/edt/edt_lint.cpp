@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "behaviour/ai_script_check.hpp"
 #include "data/animation_property.hpp"
 #include "data/data_index_manager.hpp"
 #include "data/data_utils.hpp"
@@ -24,6 +25,8 @@
 #include "engine/skeleton/skeleton_data.hpp"
 #include "engine/tiled/tmx_map_info.hpp"
 #include "game/factory/component_registry.hpp"
+#include "screens/alert_dialog.hpp"
+#include "tools/edt/component_lint.hpp"
 
 namespace fs = std::filesystem;
 using engine::Value;
@@ -60,6 +63,18 @@ const char* const INDEX_MEMBERS[] = {"prototypes", "groups", "bullets", "particl
 // The hero leaves a won level in these; the demo worlds so far are all "babyland".
 const char* const DEPARTURE_FRAMES[] = {"spaceship_grandpa-babyland.png", "spaceship_tuko-babyland.png",
                                         "spaceship_beam.png"};
+// Interface pictures built by name: the alert dialog's, and the runner's UI gallery's.
+const char* const UI_FRAMES[] = {AlertDialog::FRAME_PICTURE,
+                                 AlertDialog::LONG_BUTTON_NORMAL,
+                                 AlertDialog::LONG_BUTTON_PRESSED,
+                                 AlertDialog::SHORT_BUTTON_NORMAL,
+                                 AlertDialog::SHORT_BUTTON_PRESSED,
+                                 "aero-btnmusic-on.png",
+                                 "aero-btnmusic-off.png",
+                                 "aero-bar-achievement.png",
+                                 "ui/slider-track.png",
+                                 "ui/slider-thumb.png",
+                                 "ui/icon-round.png"};
 const char* const ACTION_TYPES[] = {"Animate", "RotateBy", "MoveBy", "ScaleTo", "Delay", "Repeat", "Sequence", "Spawn"};
 // What the level loader needs of a map and of its background description.
 constexpr float MAP_TILE = 48;
@@ -108,6 +123,7 @@ public:
         gameplay();
         skeleton();
         departure();
+        interfaceFrames();
         maps();
         if (_problems == 0) {
             _io.out << "lint: " << _root.string() << ": no problems\n";
@@ -491,6 +507,20 @@ private:
             if (bullet.isMap())
                 checkNames<BulletClass>(field(bullet.asValueMap(), "class"), file, at + "init.bullet.class", false);
         }
+        checkBehaviour(proto, file, at);
+        _components.checkPrototype(proto, file, at);
+    }
+
+    // The behaviour script and a checkpoint's command, as the game builds them.
+    void checkBehaviour(const ValueMap& proto, const std::string& file, const std::string& at) {
+        AiScriptCheck check([&](const std::string& where, const std::string& what) { problem(file, where, what); },
+                            [this](const std::string& name) { return _prototypes.count(name) != 0; });
+        const Value& init = field(proto, ComponentRegistry::INIT);
+        const Value& ai = init.isMap() ? field(init.asValueMap(), "ai") : Value::Null;
+        if (ai.isMap()) check.checkScript(ai.asValueMap(), at + "init.ai");
+        const Value& checkpoint = field(proto, "checkpoint");
+        const Value& command = checkpoint.isMap() ? field(checkpoint.asValueMap(), "command") : Value::Null;
+        if (command.isMap()) check.checkCommand(command.asValueMap(), at + "checkpoint.command");
     }
 
     void checkPhysics(const ValueMap& physics, const std::string& file, const std::string& where) {
@@ -543,10 +573,15 @@ private:
         }
         const Value& protos = field(*idx, "prototypes");
         if (protos.isMap()) {
+            // All names first: a behaviour may shoot or become a prototype listed after its own.
+            for (auto& [name, base] : protos.asValueMap()) _prototypes.insert(name);
             for (auto& [name, base] : sorted(protos.asValueMap())) {
                 _prototypes.insert(name);
                 const std::string file = base->asString() + ".edt";
-                if (auto p = readEncodedMap(file, "index.edt", "prototypes." + name)) checkPrototype(*p, file, "");
+                if (auto p = readEncodedMap(file, "index.edt", "prototypes." + name)) {
+                    checkPrototype(*p, file, "");
+                    _components.remember(name, *p);
+                }
             }
             for (const char* name : PROTOTYPES) {
                 if (!protos.asValueMap().count(name)) {
@@ -729,6 +764,7 @@ private:
         const Value& time = field(map.properties, "time");
         if (!time.isNull() && !(time.asFloat() > 0)) problem(file, "properties.time", "not a positive number of seconds");
         checkMapGroups(map, file);
+        _components.checkMap(map, file);
         checkTileLayer(map, "Egg", "egg", file);
         checkTileLayer(map, "Golds", "", file);
         const std::string prefix = field(map.properties, "bg").asString();
@@ -914,10 +950,20 @@ private:
         }
     }
 
+    void interfaceFrames() {
+        for (const char* frame : UI_FRAMES) {
+            if (!inScope(frame, "ui"))
+                problem("(game)", "interface", std::string("frame \"") + frame + "\" is in no \"ui\" sheet");
+        }
+    }
+
     std::string _key;
     fs::path _root;
     Streams _io;
     DataIndexManager::EnumHelper _enums;
+    ComponentLint _components{[this](const std::string& file, const std::string& where,
+                                     const std::string& what) { problem(file, where, what); },
+                              [this](const std::string& name) { return _prototypes.count(name) != 0; }, _enums};
     int _problems = 0;
     std::set<std::string> _sheets, _frames, _animations, _particles, _prototypes, _groups, _backgrounds;
     std::map<std::string, std::set<std::string>> _sheetFrames;  // sheet -> its frames

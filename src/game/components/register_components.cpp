@@ -1,12 +1,19 @@
 #include "game/components/register_components.hpp"
 
+#include "behaviour/ai_component.hpp"
 #include "game/components/animation/animation_component.hpp"
+#include "game/components/autodie/auto_die_component.hpp"
 #include "game/components/button/button_component.hpp"
+#include "game/components/checkpoint/check_point_component.hpp"
 #include "game/components/conveyor/conveyor_component.hpp"
 #include "game/components/data/data_component.hpp"
+#include "game/components/hazard/hazard_component.hpp"
 #include "game/components/magnet/magnet_component.hpp"
 #include "game/components/monster/monster_component.hpp"
+#include "game/components/move/move_component.hpp"
+#include "game/components/mover/mover_component.hpp"
 #include "game/components/pickup/pickup_component.hpp"
+#include "game/components/portal/portal_component.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/physics/physics_component.hpp"
 
@@ -20,4 +27,11 @@ void registerComponentKinds() {
     MagnetComponent::registerKind();
     ButtonComponent::registerKind();
     DataComponent::registerKind();
+    AiComponent::registerKind();
+    MoverComponent::registerKind();
+    MoveComponent::registerKind();
+    AutoDieComponent::registerKind();
+    CheckPointComponent::registerKind();
+    HazardComponent::registerKind();
+    PortalComponent::registerKind();
 }

@@ -7,6 +7,8 @@
 
 #include "data/data_error.hpp"
 #include "data/sound_driver.hpp"
+#include "behaviour/ai_events.hpp"
+#include "behaviour/ai_system.hpp"
 #include "game/bullets/bullet_driver.hpp"
 #include "hud/hud_driver.hpp"
 #include "engine/actions/action_composite.hpp"
@@ -17,6 +19,10 @@
 #include "engine/tiled/tmx_tiled_map.hpp"
 #include "game/components/animation/animation_component.hpp"
 #include "game/components/conveyor/conveyor_component.hpp"
+#include "game/components/hazard/hazard_component.hpp"
+#include "game/components/magnet/magnet_system.hpp"
+#include "game/components/move/move_system.hpp"
+#include "game/components/mover/mover_system.hpp"
 #include "game/driver/game_trace.hpp"
 #include "game/driver/level_flow.hpp"
 #include "game/encounters/encounter_rules.hpp"
@@ -28,6 +34,7 @@
 #include "game/level/map_layer.hpp"
 #include "game/physics/body_user_data.hpp"
 #include "game/physics/physics_component.hpp"
+#include "game/physics/physics_units.hpp"
 #include "game/physics/physics_world.hpp"
 #include "lirana/visible_view.hpp"
 #include "quenda/world.hpp"
@@ -40,6 +47,43 @@ constexpr float WALL_FRICTION = 0.18f;
 std::array<DriverProtocol*, 3> otherDrivers() {
     return {SoundDriver::getInstance(), BulletDriver::getInstance(), HudDriver::getInstance()};
 }
+
+// A dying hazard with a leftover leaves that prototype where it was, in the "normal" animation.
+bool leaveLeftover(GameDriver& driver, Quenda::Entity* entity) {
+    auto* hazard = entity->getComponent<HazardComponent>();
+    if (!hazard || hazard->getLeftover().empty()) return false;
+    PhysicsComponent* physics = driver.getData().getPhysics(entity);
+    RenderComponent* render = driver.getData().getRender(entity);
+    b2Vec2 at(0, 0);
+    if (b2Body* body = physics ? physics->getBody() : nullptr) {
+        at = body->GetPosition();
+    } else if (render && render->getNode()) {
+        at = pixelsToMeters(render->getNode()->getPosition());
+    }
+    engine::WeakRef<GameDriver> self(&driver);
+    auto build = [self, name = hazard->getLeftover(), at] {
+        GameDriver* d = self.get();
+        MapLayer* layer = d && d->isPrepared() ? d->getMapLayer() : nullptr;
+        engine::RefPtr<Quenda::Entity> leftover = layer ? EntityFactory::createFromPrototype(name) : nullptr;
+        if (!leftover) return;
+        RenderComponent* render = d->getData().getRender(leftover.get());
+        if (engine::Node* node = render ? render->getNode() : nullptr; node && !node->getParent()) {
+            node->setPosition(node->getPosition() + metersToPixels(at));
+            layer->addChild(engine::RefPtr<engine::Node>(node), node->getLocalZOrder());
+        }
+        if (d->getData().getPhysics(leftover.get())) d->adjustPosition(leftover.get(), at);
+        if (AnimationComponent* animation = d->getData().getAnimation(leftover.get()))
+            animation->changeAnimation("normal");
+    };
+    // Bodies are built between steps.
+    if (driver.getPhysicsWorld() && driver.getPhysicsWorld()->isLocked()) {
+        driver.defer(build);
+    } else {
+        build();
+    }
+    return true;
+}
+
 }  // namespace
 
 GameDriver::GameDriver() = default;
@@ -57,7 +101,12 @@ void GameDriver::prepare() {
     _entityWorld = engine::RefPtr<Quenda::World>(Quenda::World::getInstance());
     auto render = engine::makeRef<RenderSystem>();
     _renderSystem = render.get();
+    // In the level's order: render, mover, AI, move, timing, magnet.
     _entityWorld->addSystem(render);
+    _entityWorld->addSystem(engine::makeRef<MoverSystem>());
+    _entityWorld->addSystem(engine::makeRef<AiSystem>());
+    _entityWorld->addSystem(engine::makeRef<MoveSystem>());
+    _entityWorld->addSystem(engine::makeRef<MagnetSystem>());
     _entityWorld->initialize();
 
     _weapons.assign(std::begin(WEAPONS), std::end(WEAPONS));
@@ -166,10 +215,11 @@ void GameDriver::removeEntity(Quenda::Entity* entity, bool dying) {
         // No later contact of the body may reach a rule for an entity on its way out.
         if (b2Body* body = physics->getBody()) BodyUserData::none().applyTo(body);
     }
+    const bool fade = dying && !leaveLeftover(*this, entity);
     if (RenderComponent* render = _data.getRender(entity)) {
         engine::RefPtr<engine::Node> node(render->getNode());
         if (node && node->getParent()) {
-            if (dying) {
+            if (fade) {
                 node->runAction(engine::Sequence::create(engine::FadeOut::create(0.25f), engine::RemoveSelf::create()));
             } else {
                 node->removeFromParent();
@@ -433,7 +483,7 @@ bool GameDriver::onMonsterInGrinder(Quenda::Entity* monster) {
     return false;
 }
 
-void GameDriver::onCaught(Quenda::Entity* entity) { (void)entity; }
+void GameDriver::onCaught(Quenda::Entity* entity) { queueAiEvent(*this, entity, AiEvent::Caught); }
 
 void GameDriver::onBulletContact(Quenda::Entity* bullet, b2Fixture* own, b2Fixture* other, bool begin) {
     (void)bullet;

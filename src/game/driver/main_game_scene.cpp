@@ -12,6 +12,7 @@
 #include "game/driver/game_driver.hpp"
 #include "game/level/map_layer.hpp"
 #include "hud/hud_driver.hpp"
+#include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 
 using Lirana::VisibleView;
@@ -74,6 +75,13 @@ void MainGameScene::onEnter() {
         if (MainGameScene* s = self.get()) s->onKeyReleased(key);
     };
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_keyboard, this);
+    // Back pauses; a dialog shown over the game pushes its own entry above this one.
+    Lirana::BackKeyUtils::getInstance()->pushListener(this, [self] {
+        MainGameScene* s = self.get();
+        GameDriver* driver = s && s->_mapLayer ? s->_mapLayer->getDriver() : nullptr;
+        if (driver) driver->pauseGame();
+        return true;
+    });
     engine::NotificationCenter::getInstance()->addObserver(this, GameApplication::PAUSED_NOTIFICATION, [](engine::Ref*) {
         if (!GameDriver::hasInstance()) return;
         GameDriver* driver = GameDriver::getInstance();
@@ -82,6 +90,7 @@ void MainGameScene::onEnter() {
 }
 
 void MainGameScene::onExit() {
+    if (Lirana::BackKeyUtils* keys = Lirana::BackKeyUtils::peekInstance()) keys->popListener(this);
     engine::NotificationCenter::getInstance()->removeObserver(this, GameApplication::PAUSED_NOTIFICATION);
     if (_keyboard) engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_keyboard.get());
     _keyboard = nullptr;
@@ -102,7 +111,6 @@ void MainGameScene::onKeyPressed(engine::KeyCode key) {
         case engine::KeyCode::D: driver->go(MoveDirection::RIGHT); break;
         case engine::KeyCode::W: driver->jump(true); break;
         case engine::KeyCode::SPACE: driver->attack(); break;
-        case engine::KeyCode::BACK: driver->pauseGame(); break;
         default: break;
     }
 }

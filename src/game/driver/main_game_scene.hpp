@@ -16,7 +16,8 @@ class EventListenerKeyboard;
 enum class ControlMode { SIMPLE = 0, ENHANCED = 1, GESTURE = 2, CUSTOM = 3 };
 
 // The scene of one level: the map layer, its background colour and effect, the heads-up display and the
-// controls; keys A, D, W and space steer the hero, back and going to the background pause.
+// controls; keys A, D, W and space steer the hero; back (its entry on the back-key stack) and going to
+// the background pause.
 class MainGameScene : public engine::Layer {
 public:
     static constexpr int TAG = 4953765;

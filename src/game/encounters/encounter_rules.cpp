@@ -1,5 +1,7 @@
 #include "game/encounters/encounter_rules.hpp"
 
+#include "behaviour/ai_component.hpp"
+#include "behaviour/ai_events.hpp"
 #include "data/data_index_manager.hpp"
 #include "data/sound_driver.hpp"
 #include "engine/fx/particle_system.hpp"
@@ -65,8 +67,16 @@ int EncounterRules::onStompingMonster(GameDriver& driver, Quenda::Entity* monste
     if (!monster || monster->isDeleted()) return -1;
     SoundDriver::getInstance()->playSound(SoundDriver::STOMP);
     MonsterComponent* m = monster->getComponent<MonsterComponent>();
-    if (!m || !m->isStompable()) return -1;
-    if (m->takeHit() > 0) return 0;
+    if (!m) return -1;
+    // A monster that takes the stomp and lives answers it with its behaviour, after the physics step.
+    if (!m->isStompable()) {
+        queueAiEvent(driver, monster, AiEvent::Stomped);
+        return -1;
+    }
+    if (m->takeHit() > 0) {
+        queueAiEvent(driver, monster, AiEvent::Stomped);
+        return 0;
+    }
     killByStomp(driver, monster, *m);
     return 1;
 }
@@ -74,8 +84,12 @@ int EncounterRules::onStompingMonster(GameDriver& driver, Quenda::Entity* monste
 void EncounterRules::onTouchingMonster(GameDriver& driver, Quenda::Entity* monster) {
     if (driver.getState() != GameDriver::STATE_NORMAL) return;
     MonsterComponent* m = liveComponent<MonsterComponent>(monster);
-    if (!m || !m->hasDeadlyArms() || driver.isHeroInvisible()) return;
-    driver.beTouched();
+    if (!m) return;
+    // A frozen or switched-off monster touches nobody.
+    AiComponent* ai = monster->getComponent<AiComponent>();
+    if ((ai && (!ai->isActive() || ai->isFrozen())) || driver.isHeroInvisible()) return;
+    if (m->hasDeadlyArms()) driver.beTouched();
+    queueAiEvent(driver, monster, AiEvent::Touched);
 }
 
 void EncounterRules::onCatchGold(GameDriver& driver, Quenda::Entity* pickup, b2Body* body) {

@@ -1,5 +1,6 @@
 #include "game/level/level_objects.hpp"
 
+#include <optional>
 #include <set>
 
 #include "app/timing.hpp"
@@ -11,10 +12,12 @@
 #include "engine/tiled/tmx_layer.hpp"
 #include "engine/tiled/tmx_tiled_map.hpp"
 #include "game/components/animation/animation_component.hpp"
+#include "game/components/checkpoint/check_point_component.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/factory/component_registry.hpp"
 #include "game/factory/entity_factory.hpp"
+#include "game/factory/level_entity_factory.hpp"
 #include "game/level/map_layer.hpp"
 #include "game/physics/physics_factory.hpp"
 #include "game/physics/physics_world.hpp"
@@ -24,6 +27,10 @@ using Lirana::ValueMapUtils;
 
 namespace {
 constexpr float TILE = 48.0f;
+constexpr int MOVER_Z_ORDER = 1;
+// A pole stands 1.5 m above the foot of its checkpoint's object.
+constexpr float POLE_LIFT = 1.5f;
+constexpr engine::Size POLE_SIZE{96, 144};
 
 int tagOf(PhysicsTag tag) { return static_cast<int>(tag); }
 
@@ -61,11 +68,12 @@ void forEachObject(MapLayer& layer, const char* group, const std::function<void(
     }
 }
 
-void addRenderNode(MapLayer& layer, Quenda::Entity* entity) {
+// At the node's own z-order unless one is given.
+void addRenderNode(MapLayer& layer, Quenda::Entity* entity, std::optional<int> zOrder = std::nullopt) {
     RenderComponent* render = layer.getDriver()->getData().getRender(entity);
     engine::Node* node = render ? render->getNode() : nullptr;
     if (!node || node->getParent()) return;
-    layer.addChild(engine::RefPtr<engine::Node>(node), node->getLocalZOrder());
+    layer.addChild(engine::RefPtr<engine::Node>(node), zOrder.value_or(node->getLocalZOrder()));
 }
 }  // namespace
 
@@ -127,12 +135,8 @@ void LevelObjects::buildZones(MapLayer& layer, const char* group, int tag) {
 void LevelObjects::buildMovingPlatforms(MapLayer& layer) {
     forEachObject(layer, "MovingPlatforms", [&](const DataMap& o) {
         const std::string type = ValueMapUtils::tryGetString("name", o, "");
-        if (!kindAvailable("mover")) {
-            reportSkipped(layer, "MovingPlatforms", "moving platforms are not built yet; left out");
-            return;
-        }
-        engine::RefPtr<Quenda::Entity> mover = EntityFactory::createFromPrototype("mover-" + type, &o);
-        if (mover) addRenderNode(layer, mover.get());
+        engine::RefPtr<Quenda::Entity> mover = LevelEntityFactory::createMovingPlatform(type, o);
+        if (mover) addRenderNode(layer, mover.get(), MOVER_Z_ORDER);
     });
 }
 
@@ -164,9 +168,16 @@ void LevelObjects::buildEntity(MapLayer& layer, const DataMap& o) {
     if (!entity) return;
     addRenderNode(layer, entity.get());
     driver->adjustPosition(entity.get(), b2Vec2(c.x, c.y));
-    const DataMap* record = driver->findPrototype(prototype);
-    if (record && record->count("checkpoint") && !kindAvailable("checkpoint"))
-        reportSkipped(layer, "Entities", "check poles come with checkpoints; left out");
+    auto* checkpoint = entity->getComponent<CheckPointComponent>();
+    if (!checkpoint || checkpoint->getCheckPointClass() != CheckPointClass::Revive) return;
+    // A revive point shows a pole, which is what the hero touches.
+    const float h = ValueMapUtils::tryGetFloat("height", o, 0);
+    const b2Vec2 at(c.x, c.y - h / (2 * TILE) + POLE_LIFT);
+    engine::RefPtr<Quenda::Entity> pole = LevelEntityFactory::createCheckPole(
+        engine::Vec2(at.x * TILE, at.y * TILE), engine::Size(POLE_SIZE.width, POLE_SIZE.height));
+    if (!pole) return;
+    addRenderNode(layer, pole.get());
+    driver->adjustPosition(pole.get(), at);
 }
 
 void LevelObjects::buildTileEntities(MapLayer& layer, const char* layerName, bool eggs) {

@@ -1,12 +1,18 @@
-// The six data-holding kinds are registered and built by the entity factory from one prototype.
+// The behaviour kinds are registered and built by the entity factory from one prototype.
 #include <gtest/gtest.h>
 
+#include "game/components/autodie/auto_die_component.hpp"
 #include "game/components/button/button_component.hpp"
+#include "game/components/checkpoint/check_point_component.hpp"
 #include "game/components/conveyor/conveyor_component.hpp"
 #include "game/components/data/data_component.hpp"
+#include "game/components/hazard/hazard_component.hpp"
 #include "game/components/magnet/magnet_component.hpp"
 #include "game/components/monster/monster_component.hpp"
+#include "game/components/move/move_component.hpp"
+#include "game/components/mover/mover_component.hpp"
 #include "game/components/pickup/pickup_component.hpp"
+#include "game/components/portal/portal_component.hpp"
 #include "game/components/register_components.hpp"
 #include "game/factory/entity_factory.hpp"
 #include "tests/game/components/component_record_fixture.hpp"
@@ -28,12 +34,16 @@ TEST_F(BehaviourKindsTest, EachKindIsRegisteredUnderItsName) {
         {"monster", MonsterComponent::classId()}, {"pickup", PickupComponent::classId()},
         {"button", ButtonComponent::classId()},   {"conveyor", ConveyorComponent::classId()},
         {"data", DataComponent::classId()},       {"magnet", MagnetComponent::classId()},
+        {"mover", MoverComponent::classId()},     {"move", MoveComponent::classId()},
+        {"autodie", AutoDieComponent::classId()}, {"checkpoint", CheckPointComponent::classId()},
+        {"hazard", HazardComponent::classId()},   {"portal", PortalComponent::classId()},
     };
     for (const auto& [name, id] : kinds) {
         const ComponentRegistry::Kind* kind = ComponentRegistry::find(name);
         ASSERT_NE(kind, nullptr) << name;
         EXPECT_EQ(kind->classId, id) << name;
         EXPECT_TRUE(kind->inflate) << name;
+        EXPECT_EQ(bool(kind->initPrototype), kind->initPhase) << name;
     }
 }
 

@@ -28,11 +28,9 @@ engine::RefPtr<AnimationProperty> inlineAnimation(const DataMap& definition) {
     return built;
 }
 
-void showFrame(engine::Node* node, engine::SpriteFrame* frame) {
-    if (!frame || !node || !node->isVisible()) return;
-    // The node may be a container (the hero's) or a batch; only a sprite shows frames.
-    if (auto* sprite = dynamic_cast<engine::Sprite*>(node))
-        sprite->setSpriteFrame(engine::RefPtr<engine::SpriteFrame>(frame));
+// Only a sprite shows frames: the node may be a container (the hero's) or a strip, given here as null.
+void showFrame(engine::Sprite* sprite, engine::SpriteFrame* frame) {
+    if (frame && sprite && sprite->isVisible()) sprite->setSpriteFrame(engine::RefPtr<engine::SpriteFrame>(frame));
 }
 
 }  // namespace
@@ -162,7 +160,7 @@ bool AnimationComponent::nextAnimation() {
         return false;
     }
     engine::RefPtr<AnimationState> next = std::move(_queue.front());
-    _queue.pop_front();
+    _queue.erase(_queue.begin());
     setCurrentState(next.get());
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "data/animation_property.hpp"
 #include "data/data_value.hpp"
@@ -86,9 +86,10 @@ private:
     void registerCommands();
     void onEnqueueCommand(const DataMap& parameters);
 
-    States _states;
+    // What every frame reads first.
     engine::RefPtr<AnimationState> _current;
-    std::deque<engine::RefPtr<AnimationState>> _queue;
     AnimationListenerProtocol* _listener = nullptr;
     engine::WeakRef<engine::Ref> _listenerLife;
+    States _states;
+    std::vector<engine::RefPtr<AnimationState>> _queue;  // short: a few states at most
 };

@@ -30,11 +30,11 @@ public:
 private:
     AnimationState() = default;
 
-    std::string _name;
-    engine::RefPtr<AnimationProperty> _animation;
-    engine::RefPtr<engine::Animation> _frames;
-    // Read every frame: kept here rather than behind two pointers.
+    // Read every frame: kept here, beside the fields above, rather than behind two pointers.
     int _count = 0;
     float _delay = 0;
     bool _looped = true;
+    engine::RefPtr<engine::Animation> _frames;
+    engine::RefPtr<AnimationProperty> _animation;
+    std::string _name;
 };

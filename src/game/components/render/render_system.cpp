@@ -16,10 +16,6 @@ void RenderSystem::initialize() {
     _render = Quenda::ComponentMapper<RenderComponent>(getWorld());
     _animation = Quenda::ComponentMapper<AnimationComponent>(getWorld());
     _physics = Quenda::ComponentMapper<PhysicsComponent>(getWorld());
-    Quenda::ComponentManager* components = getWorld()->getComponentManager();
-    _renderBag = components->getComponentsByType(*_render.getType());
-    _animationBag = components->getComponentsByType(*_animation.getType());
-    _physicsBag = components->getComponentsByType(*_physics.getType());
 }
 
 void RenderSystem::begin() {
@@ -32,35 +28,17 @@ void RenderSystem::begin() {
     _bandRight = Lirana::VisibleView::_x + Lirana::VisibleView::_width - x;
 }
 
-// A member's entity, components and node lie in different places in memory: asking for the next members'
-// ones while this one is worked on lets the loads overlap instead of waiting one after another.
-void RenderSystem::processEntities(const EntitySet& entities) {
-    const size_t count = entities.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + 2 * PREFETCH_DISTANCE < count) __builtin_prefetch(entities.at(i + 2 * PREFETCH_DISTANCE));
-        if (i + PREFETCH_DISTANCE < count) prefetch(entities.at(i + PREFETCH_DISTANCE));
-        // Held: processing may end the world, which empties the set.
-        process(engine::RefPtr<Quenda::Entity>(entities.at(i)).get());
-    }
-}
-
-void RenderSystem::prefetch(const Quenda::Entity* entity) const {
-    const unsigned id = entity->getId();
-    __builtin_prefetch(_renderBag->getObject(id));
-    __builtin_prefetch(_animationBag->getObject(id));
-    __builtin_prefetch(_physicsBag->getObject(id));
-}
-
 void RenderSystem::process(Quenda::Entity* entity) {
+    // All three looked up first: their loads overlap instead of waiting one after another.
     RenderComponent* render = _render.get(entity);
+    AnimationComponent* animation = _animation.get(entity);
+    PhysicsComponent* physics = _physics.get(entity);
     engine::Node* node = render ? render->getNode() : nullptr;
     if (!node) return;
     if (_levelNode && node->getParent() == _levelNode) cull(*node);
 
-    AnimationComponent* animation = _animation.get(entity);
     if (animation && animation->isActive()) animation->advance(_delta, render->getSprite());
 
-    PhysicsComponent* physics = _physics.get(entity);
     if (!physics || !physics->isActive()) return;
     b2Body* body = physics->getBody();
     if (!body) return;

@@ -34,13 +34,9 @@ public:
 
     void initialize() override;
     void begin() override;
-    void processEntities(const EntitySet& entities) override;
     void process(Quenda::Entity* entity) override;
 
 private:
-    // How many members ahead the components are asked for.
-    static constexpr size_t PREFETCH_DISTANCE = 4;
-    void prefetch(const Quenda::Entity* entity) const;
     void cull(engine::Node& node) const;
     // Node position follows the body's move since the last sync; rotation too when asked.
     static void syncNode(PhysicsComponent& physics, engine::Node& node);
@@ -48,7 +44,6 @@ private:
     Quenda::ComponentMapper<RenderComponent> _render;
     Quenda::ComponentMapper<AnimationComponent> _animation;
     Quenda::ComponentMapper<PhysicsComponent> _physics;
-    engine::RefPtr<Quenda::ComponentManager::ComponentBag> _renderBag, _animationBag, _physicsBag;
     LevelView* _levelView = nullptr;
 
     // Taken once per step in begin().

@@ -1,0 +1,213 @@
+#include "tools/edt/component_lint.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/tiled/tmx_map_info.hpp"
+#include "game/factory/component_registry.hpp"
+
+using engine::Value;
+using engine::ValueMap;
+
+namespace edt {
+
+namespace {
+
+enum class Names { PhysicsTag, PhysicsBit, PortalFace, HazardClass, ButtonClass, CheckPointClass, PickupClass };
+
+// The enumerations the components read by name. `listed` fields are "|"-joined sets; `overridable`
+// ones may be replaced by the placing object's "kind_field"; class names of prototypes are checked by
+// the pack lint already.
+struct EnumField {
+    const char* kind;
+    const char* field;
+    Names names;
+    bool listed;
+    bool overridable;
+};
+constexpr EnumField ENUM_FIELDS[] = {
+    {"conveyor", "tags", Names::PhysicsTag, true, true},   {"hazard", "tags", Names::PhysicsTag, true, true},
+    {"hazard", "class", Names::HazardClass, false, true},  {"magnet", "maskBits", Names::PhysicsBit, true, false},
+    {"portal", "in", Names::PortalFace, true, true},       {"portal", "out", Names::PortalFace, false, true},
+    {"button", "class", Names::ButtonClass, false, true},  {"checkpoint", "class", Names::CheckPointClass, false, true},
+    {"pickup", "class", Names::PickupClass, false, false},
+};
+const char* const MOVER_NUMBERS[] = {"velocity", "velocityUp", "velocityDown", "delay",
+                                     "delayUp",  "delayDown",  "firstDelay",   "offset"};
+const char* const MOVER_SPEEDS[] = {"velocity", "velocityUp", "velocityDown"};
+// What the mover and move components let through to a body or a node.
+constexpr float MAX_SPEED = 1000;
+
+const Value& field(const ValueMap& map, const std::string& key) {
+    auto it = map.find(key);
+    return it == map.end() ? Value::Null : it->second;
+}
+
+// A number, or text that is one number and nothing else (map properties without a type are text).
+bool numeric(const Value& v, float& out) {
+    if (v.isNumber()) {
+        out = v.asFloat();
+        return std::isfinite(out);
+    }
+    if (!v.isString()) return false;
+    const std::string& s = v.asString();
+    double d = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+    out = float(d);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+std::string objectLabel(const std::string& group, const ValueMap& o) {
+    const std::string name = field(o, "name").asString();
+    return group + "." + (name.empty() ? "" : name + " ") + "#" + std::to_string(field(o, "id").asInt());
+}
+
+}  // namespace
+
+template <typename E>
+void ComponentLint::names(const Value& value, const std::string& file, const std::string& where, bool set) {
+    if (!value.isString()) return;
+    const std::string text = value.asString();
+    const auto& adapter = _enums.adapter<E>();
+    size_t start = 0;
+    while (!text.empty()) {
+        const size_t bar = set ? text.find('|', start) : std::string::npos;
+        const std::string name = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const std::string* back = adapter.getNameByValue(adapter.getValueByName(name));
+        if (!back || *back != name) _problem(file, where, "unknown name \"" + name + "\"");
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+}
+
+void ComponentLint::checkEnums(const ValueMap& fields, const ValueMap* instance, const std::string& kind,
+                               const std::string& file, const std::string& at) {
+    for (const EnumField& f : ENUM_FIELDS) {
+        if (kind != f.kind) continue;
+        // Prototypes' classes are the pack lint's; objects may override any overridable field.
+        if (!instance && std::string(f.field) == "class") continue;
+        if (instance && !f.overridable) continue;
+        const std::string key = instance ? kind + "_" + f.field : f.field;
+        const Value& v = field(instance ? *instance : fields, key);
+        const std::string where = instance ? at + "." + key : at + "." + f.field;
+        switch (f.names) {
+            case Names::PhysicsTag: names<PhysicsTag>(v, file, where, f.listed); break;
+            case Names::PhysicsBit: names<PhysicsBit>(v, file, where, f.listed); break;
+            case Names::PortalFace: names<PortalFace>(v, file, where, f.listed); break;
+            case Names::HazardClass: names<HazardClass>(v, file, where, f.listed); break;
+            case Names::ButtonClass: names<ButtonClass>(v, file, where, f.listed); break;
+            case Names::CheckPointClass: names<CheckPointClass>(v, file, where, f.listed); break;
+            case Names::PickupClass: names<PickupClass>(v, file, where, f.listed); break;
+        }
+    }
+}
+
+void ComponentLint::checkPrototypeName(const Value& name, const std::string& file, const std::string& where) {
+    if (name.isString() && !name.asString().empty() && !_prototype(name.asString()))
+        _problem(file, where, "\"" + name.asString() + "\" is no prototype of the index");
+}
+
+void ComponentLint::checkPrototype(const ValueMap& proto, const std::string& file, const std::string& at) {
+    for (const auto& [kind, value] : proto) {
+        if (!value.isMap()) continue;
+        const ValueMap& c = value.asValueMap();
+        checkEnums(c, nullptr, kind, file, at + kind);
+        if (kind == "hazard" || kind == "pickup")
+            checkPrototypeName(field(c, "leftover"), file, at + kind + ".leftover");
+        if (kind == "pickup") {
+            const std::string cls = field(c, "class").asString();
+            if (cls == "Hidden") checkPrototypeName(field(c, "item"), file, at + "pickup.item");
+            const Value& power = field(c, "power");
+            if (cls == "Power" && !power.isMap())
+                _problem(file, at + "pickup.power", "a power pickup needs a power record");
+            if (power.isMap())
+                names<PowerClass>(field(power.asValueMap(), "class"), file, at + "pickup.power.class", false);
+        }
+        if (kind == "button") {
+            const std::string cls = field(c, "class").asString();
+            const Value& target = field(c, "value");
+            // Activate and Deactivate switch the target's component of that kind.
+            if ((cls.empty() || cls == "Activate" || cls == "Deactivate") && target.isString() &&
+                !target.asString().empty() && target.asString()[0] != '@' &&
+                !ComponentRegistry::find(target.asString()))
+                _problem(file, at + "button.value", "\"" + target.asString() + "\" is not a component kind");
+        }
+        if (kind == "checkpoint" && field(c, "class").asString() == "Execute" && !field(c, "command").isMap())
+            _problem(file, at + "checkpoint.command", "an Execute checkpoint needs a command record");
+        float number = 0;
+        if (kind == "autodie" && !field(c, "time").isNull() && !(numeric(field(c, "time"), number) && number >= 0))
+            _problem(file, at + "autodie.time", "not a number of seconds");
+        for (const char* speed : {"vx", "vy"}) {
+            const Value& v = field(c, speed);
+            if (kind == "move" && !v.isNull() && !(numeric(v, number) && std::fabs(number) <= MAX_SPEED))
+                _problem(file, at + "move." + speed, "not a speed from -1000 to 1000 m/s");
+        }
+    }
+}
+
+void ComponentLint::checkNamed(const ValueMap& proto, const ValueMap& o, const std::set<std::string>& enames,
+                               const std::string& file, const std::string& where) {
+    auto component = [&](const char* kind) -> const ValueMap* {
+        const Value& v = field(proto, kind);
+        return v.isMap() ? &v.asValueMap() : nullptr;
+    };
+    if (component("portal")) {
+        const Value& init = field(proto, "init");
+        const Value& initPortal = init.isMap() ? field(init.asValueMap(), "portal") : Value::Null;
+        std::string opposite = field(o, "opposite").asString();
+        if (opposite.empty() && initPortal.isMap()) opposite = field(initPortal.asValueMap(), "opposite").asString();
+        if (opposite.empty()) {
+            _problem(file, where + ".opposite", "a portal without a destination");
+        } else if (opposite == field(o, "ename").asString()) {
+            _problem(file, where + ".opposite", "a portal cannot lead to itself");
+        } else if (!enames.count(opposite)) {
+            _problem(file, where + ".opposite", "no object of the map is named \"" + opposite + "\"");
+        }
+    }
+    if (const ValueMap* button = component("button")) {
+        std::string target = field(o, "button_target").asString();
+        if (!o.count("button_target")) target = field(*button, "target").asString();
+        if (!target.empty() && !enames.count(target))
+            _problem(file, where + ".button_target", "no object of the map is named \"" + target + "\"");
+    }
+    if (component("hazard")) checkPrototypeName(field(o, "hazard_leftover"), file, where + ".hazard_leftover");
+    if (component("pickup")) {
+        checkPrototypeName(field(o, "leftover"), file, where + ".leftover");
+        checkPrototypeName(field(o, "item"), file, where + ".item");
+    }
+}
+
+void ComponentLint::checkMap(const engine::TMXMapInfo& map, const std::string& file) {
+    std::set<std::string> enames;
+    for (const auto& g : map.objectGroups)
+        for (const Value& o : g.objects)
+            if (o.isMap() && field(o.asValueMap(), "ename").isString())
+                enames.insert(field(o.asValueMap(), "ename").asString());
+    for (const auto& g : map.objectGroups) {
+        for (const Value& value : g.objects) {
+            if (!value.isMap()) continue;
+            const ValueMap& o = value.asValueMap();
+            const std::string where = objectLabel(g.name, o);
+            if (g.name == "MovingPlatforms") {
+                float number = 0;
+                for (const char* key : MOVER_NUMBERS) {
+                    const Value& v = field(o, key);
+                    if (!v.isNull() && !numeric(v, number)) _problem(file, where + "." + key, "not a number");
+                }
+                for (const char* key : MOVER_SPEEDS) {
+                    if (numeric(field(o, key), number) && (number < 0 || number > MAX_SPEED))
+                        _problem(file, where + "." + key, "not a speed from 0 to 1000 m/s");
+                }
+                continue;
+            }
+            if (g.name != "Entities") continue;
+            auto record = _records.find(field(o, "prototype").asString());
+            if (record == _records.end()) continue;
+            for (const auto& [kind, c] : record->second)
+                if (c.isMap()) checkEnums(c.asValueMap(), &o, kind, file, where);
+            checkNamed(record->second, o, enames, file, where);
+        }
+    }
+}
+
+}  // namespace edt

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "data/data_index_manager.hpp"
+#include "engine/base/value.hpp"
+
+namespace engine {
+struct TMXMapInfo;
+}
+
+namespace edt {
+
+// What the level's plain components read from prototypes and from the map objects that place them:
+// enumeration names, the prototypes they name, the entities they find by name, and the numbers that
+// reach bodies.
+class ComponentLint {
+public:
+    // (file, field, what is wrong)
+    using Problem = std::function<void(const std::string&, const std::string&, const std::string&)>;
+    using Known = std::function<bool(const std::string&)>;
+
+    ComponentLint(Problem problem, Known prototype, const DataIndexManager::EnumHelper& enums)
+        : _problem(std::move(problem)), _prototype(std::move(prototype)), _enums(enums) {}
+
+    // The components of one prototype record (`at` prefixes its fields).
+    void checkPrototype(const engine::ValueMap& proto, const std::string& file, const std::string& at);
+    // Keeps the record, so the map objects that place it can be checked against it.
+    void remember(const std::string& name, const engine::ValueMap& proto) { _records[name] = proto; }
+    // The map's moving platforms and the instance overrides and names of its placed entities.
+    void checkMap(const engine::TMXMapInfo& map, const std::string& file);
+
+private:
+    void checkEnums(const engine::ValueMap& fields, const engine::ValueMap* instance, const std::string& kind,
+                    const std::string& file, const std::string& at);
+    void checkNamed(const engine::ValueMap& proto, const engine::ValueMap& o, const std::set<std::string>& names,
+                    const std::string& file, const std::string& where);
+    void checkPrototypeName(const engine::Value& name, const std::string& file, const std::string& where);
+    template <typename E>
+    void names(const engine::Value& value, const std::string& file, const std::string& where, bool set);
+
+    Problem _problem;
+    Known _prototype;
+    const DataIndexManager::EnumHelper& _enums;
+    std::map<std::string, engine::ValueMap> _records;
+};
+
+}  // namespace edt
