@@ -42,7 +42,7 @@ void RenderSystem::process(Quenda::Entity* entity) {
     if (!physics || !physics->isActive()) return;
     b2Body* body = physics->getBody();
     if (!body) return;
-    syncNode(*physics, *node);
+    syncNode(*physics, *body, *node);
     // Culled entities stop simulating.
     if (!physics->isAlwaysActive() && body->IsEnabled() != node->isVisible())
         physics->setBodyEnabled(node->isVisible());
@@ -55,15 +55,14 @@ void RenderSystem::cull(engine::Node& node) const {
     if (node.isVisible() != inside) node.setVisible(inside);
 }
 
-void RenderSystem::syncNode(PhysicsComponent& physics, engine::Node& node) {
-    b2Body* body = physics.getBody();
-    const b2Vec2& p = body->GetPosition();
+void RenderSystem::syncNode(PhysicsComponent& physics, const b2Body& body, engine::Node& node) {
+    const b2Vec2& p = body.GetPosition();
     const b2Vec2& last = physics.getLastPosition();
     if (p.x != last.x || p.y != last.y) {
         node.setPosition(node.getPosition() + metersToPixels(p - last));
         physics.setLastPosition(p);
     }
-    if (physics.isUpdatingAngle()) node.setRotation(bodyAngleToNodeRotation(body->GetAngle()));
+    if (physics.isUpdatingAngle()) node.setRotation(bodyAngleToNodeRotation(body.GetAngle()));
 }
 
 void RenderSystem::updatePhysicsPosition(Quenda::Entity* entity, const b2Vec2& position) {
@@ -74,7 +73,7 @@ void RenderSystem::updatePhysicsPosition(Quenda::Entity* entity, const b2Vec2& p
     if (body) {
         // Checked and, while the world steps, deferred by the component; the next processing then syncs.
         physics->setBodyTransform(position, body->GetAngle());
-        if (node) syncNode(*physics, *node);
+        if (node) syncNode(*physics, *body, *node);
         return;
     }
     if (node && PhysicsShapes::isUsable(position)) node->setPosition(metersToPixels(position));

@@ -6,6 +6,7 @@
 #include "quenda/entity_processing_system.hpp"
 
 class AnimationComponent;
+class b2Body;
 class LevelView;
 class PhysicsComponent;
 class RenderComponent;
@@ -39,7 +40,7 @@ public:
 private:
     void cull(engine::Node& node) const;
     // Node position follows the body's move since the last sync; rotation too when asked.
-    static void syncNode(PhysicsComponent& physics, engine::Node& node);
+    static void syncNode(PhysicsComponent& physics, const b2Body& body, engine::Node& node);
 
     Quenda::ComponentMapper<RenderComponent> _render;
     Quenda::ComponentMapper<AnimationComponent> _animation;
