@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "engine/platform/run_loop.hpp"
+#include "game/components/render/render_component.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/driver/game_trace.hpp"
+#include "game/physics/physics_component.hpp"
 #include "progression/player_manager.hpp"
 
 namespace desktop {
@@ -28,6 +30,24 @@ std::string fixed2(float v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", r);
     return buffer;
+}
+// Where each named entity's body (else its node) is, in metres.
+std::string namedPositions(GameDriver& driver) {
+    std::string out = "{";
+    for (const auto& [name, entity] : driver.getNamedEntities()) {
+        if (name == GameDriver::HERO_NAME) continue;
+        float x = 0, y = 0;
+        if (PhysicsComponent* physics = driver.getData().getPhysics(entity); physics && physics->getBody()) {
+            x = physics->getBody()->GetPosition().x;
+            y = physics->getBody()->GetPosition().y;
+        } else if (RenderComponent* render = driver.getData().getRender(entity); render && render->getNode()) {
+            x = render->getNode()->getPositionX() / 48.0f;
+            y = render->getNode()->getPositionY() / 48.0f;
+        }
+        if (out.size() > 1) out += ",";
+        out += "\"" + name + "\":[" + fixed2(x) + "," + fixed2(y) + "]";
+    }
+    return out + "}";
 }
 }  // namespace
 
@@ -58,6 +78,7 @@ void LevelRun::onFrame(int frame) {
                 _x = body->GetPosition().x;
                 _y = body->GetPosition().y;
             }
+            _named = namedPositions(*driver);
         }
     }
     if (PlayerManager* player = PlayerManager::peekInstance()) {
@@ -82,10 +103,11 @@ std::string LevelRun::resultLine() const {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer,
                   "RESULT {\"frames\":%d,\"state\":%d,\"lives\":%d,\"coins\":%d,\"shurikens\":%d,\"score\":%d,"
-                  "\"kills\":%d,\"deaths\":%d,\"x\":%s,\"y\":%s,\"time\":%d,\"result\":\"%s\"}",
+                  "\"kills\":%d,\"deaths\":%d,\"x\":%s,\"y\":%s,\"time\":%d,\"result\":\"%s\"",
                   _frames + 1, _state, _lives, _coins, _shurikens, _score, _kills, _deaths, fixed2(_x).c_str(),
                   fixed2(_y).c_str(), int(_time), _result.c_str());
-    return buffer;
+    // Only levels with named entities say where they are.
+    return std::string(buffer) + (_named.size() > 2 ? ",\"named\":" + _named : std::string()) + "}";
 }
 
 }  // namespace desktop

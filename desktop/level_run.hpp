@@ -31,6 +31,7 @@ private:
     int _lives = 0, _coins = 0, _shurikens = 0, _score = 0, _kills = 0, _deaths = 0;
     float _x = 0, _y = 0, _time = 0;
     std::string _result = "playing";
+    std::string _named = "{}";  // named entities other than the hero: {"name":[x,y],...}
 };
 
 }  // namespace desktop

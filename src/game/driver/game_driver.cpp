@@ -2,6 +2,7 @@
 
 #include <box2d/b2_contact.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -186,6 +187,15 @@ Quenda::Entity* GameDriver::getEntityByName(const std::string& name) {
 void GameDriver::registerEntityName(const std::string& name, Quenda::Entity* entity) {
     if (!entity) return;
     _names[name] = engine::RefPtr<Quenda::Entity>(entity);
+}
+
+std::vector<std::pair<std::string, Quenda::Entity*>> GameDriver::getNamedEntities() const {
+    std::vector<std::pair<std::string, Quenda::Entity*>> named;
+    for (const auto& [name, entity] : _names) {
+        if (entity && !entity->isDeleted()) named.emplace_back(name, entity.get());
+    }
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return named;
 }
 
 void GameDriver::addPostInitRunnable(engine::Ref* owner, PostInitRunnable* runnable) {

@@ -76,6 +76,8 @@ public:
     Quenda::World* getEntityWorld() override { return _entityWorld.get(); }
     Quenda::Entity* getEntityByName(const std::string& name) override;
     void registerEntityName(const std::string& name, Quenda::Entity* entity) override;
+    // The live named entities, by name in order (replays report where they are).
+    std::vector<std::pair<std::string, Quenda::Entity*>> getNamedEntities() const;
 
     void setMapLayer(MapLayer* layer);
     MapLayer* getMapLayer() const;
