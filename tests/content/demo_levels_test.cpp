@@ -28,7 +28,7 @@ using namespace engine;
 namespace {
 
 // "demo-timeup" is meant to be lost: its clock runs out before anyone reaches the flag.
-const char* const LEVELS[] = {"lev1", "lev2", "lev3", "control", "demo-stomp", "demo-timeup"};
+const char* const LEVELS[] = {"lev1", "lev2", "lev3", "control", "demo-stomp", "demo-timeup", "park"};
 constexpr float TILE = 48;
 
 const Value& field(const ValueMap& map, const std::string& key) {

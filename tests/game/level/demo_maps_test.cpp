@@ -19,7 +19,8 @@ struct DemoMap {
 const DemoMap MAPS[] = {{"Maps/lev1.tmx", "babyland/meadow/"},
                         {"Maps/lev2.tmx", "babyland/meadow/"},
                         {"Maps/lev3.tmx", "babyland/dusk/"},
-                        {"Maps/control.tmx", "babyland/meadow/"}};
+                        {"Maps/control.tmx", "babyland/meadow/"},
+                        {"Maps/park.tmx", "babyland/meadow/"}};
 
 // Tiles of the layer that become entities: all of "Egg", those of "Golds" with a prototype.
 int entityTiles(engine::TMXTiledMap& map, const char* name, bool all) {

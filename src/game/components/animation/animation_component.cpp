@@ -194,12 +194,12 @@ int AnimationComponent::nextIndex(AnimationState& state, AnimationListenerProtoc
     return index;
 }
 
-void AnimationComponent::advance(float delta, engine::Sprite* sprite) {
+bool AnimationComponent::advance(float delta, engine::Sprite* sprite) {
     AnimationState* state = _current.get();
-    if (!state) return;
+    if (!state) return false;
     state->elapsed += delta;
     const float delay = state->getDelay();
-    if (state->elapsed < delay) return;
+    if (state->elapsed < delay) return false;
     state->elapsed -= delay;
 
     AnimationListenerProtocol* listener = getListener();
@@ -207,8 +207,16 @@ void AnimationComponent::advance(float delta, engine::Sprite* sprite) {
     engine::RefPtr<AnimationComponent> self(listener ? this : nullptr);
     engine::RefPtr<AnimationState> held(listener ? state : nullptr);
     const int next = nextIndex(*state, listener);
-    // Moved on (finished, or a listener changed animations): the new state owns the frame shown.
-    if (_current.get() != state || next == state->frameIndex) return;
+    // Moved on (finished, or a listener changed animations): the new state owns the frame shown. A
+    // listener may also have replaced the node: the caller's sprite is then no longer ours to touch.
+    if (_current.get() != state || next == state->frameIndex) return listener != nullptr;
     state->frameIndex = next;
-    showFrame(sprite, state->getFrame(next));
+    if (!listener) {
+        showFrame(sprite, state->getFrame(next));
+        return false;
+    }
+    Quenda::Entity* owner = getOwner();
+    RenderComponent* render = owner ? owner->getComponent<RenderComponent>() : nullptr;
+    if (render) showFrame(render->getSprite(), state->getFrame(next));
+    return true;
 }

@@ -74,8 +74,8 @@ public:
     AnimationListenerProtocol* getListener() const { return _listenerLife.expired() ? nullptr : _listener; }
 
     // One processing of the current state: at most one frame, shown only on a visible sprite (the node
-    // may be a container, or null).
-    void advance(float delta, engine::Sprite* sprite);
+    // may be a container, or null). True when a listener was told, which may have changed anything.
+    bool advance(float delta, engine::Sprite* sprite);
 
 private:
     friend class Quenda::Component;

@@ -37,7 +37,13 @@ void RenderSystem::process(Quenda::Entity* entity) {
     if (!node) return;
     if (_levelNode && node->getParent() == _levelNode) cull(*node);
 
-    if (animation && animation->isActive()) animation->advance(_delta, render->getSprite());
+    if (animation && animation->isActive() && animation->advance(_delta, render->getSprite())) {
+        // A listener ran: it may have replaced the node or detached components.
+        render = _render.get(entity);
+        node = render ? render->getNode() : nullptr;
+        if (!node) return;
+        physics = _physics.get(entity);
+    }
 
     if (!physics || !physics->isActive()) return;
     b2Body* body = physics->getBody();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/scene/sprite.hpp"
 #include "game/components/animation/animation_component.hpp"
@@ -35,6 +36,7 @@ public:
     bool onAnimationStepped(AnimationComponent* c, AnimationState* s, int next) override {
         ++*stepped;
         if (switchTo && next == 1) c->changeAnimation(switchTo);
+        if (onStep) onStep();
         (void)s;
         return keepFrame;
     }
@@ -51,6 +53,7 @@ public:
     int* finished;
     bool keepFrame = false, keepLast = false, keepState = false;
     const char* switchTo = nullptr;
+    std::function<void()> onStep;
 };
 
 class RenderSystemTest : public render_test::RenderFixture {
@@ -218,6 +221,28 @@ TEST_F(RenderSystemTest, ListenersVetoAndAreLetGoWhenTheyDie) {
     step(), step(), step(), step();
     EXPECT_EQ(stepped + looped + finished, before) << "a listener that died is not called";
     EXPECT_EQ(a->getAnimation("walk")->frameIndex, 1) << "0 -> 1 -> 2 -> 0 -> 1";
+}
+
+TEST_F(RenderSystemTest, AListenerThatReplacesTheNodeLeavesNothingStale) {
+    RefPtr<Quenda::Entity> e = bodyEntity(engine::Sprite::create("f0.png"), b2_kinematicBody, b2Vec2(1, 1));
+    RefPtr<AnimationComponent> animation = AnimationComponent::create();
+    animation->addAnimation("walk", AnimationManager::getInstance()->getAnimation("walk"));
+    e->addComponent(animation);
+    auto* render = e->getComponent<RenderComponent>();
+    int stepped = 0, looped = 0, finished = 0;
+    RefPtr<Listener> listener = engine::makeRef<Listener>();
+    listener->stepped = &stepped, listener->looped = &looped, listener->finished = &finished;
+    listener->onStep = [&] { render->changeImage(render_test::record(R"({"image": "solo.png"})")); };
+    animation->setListener(listener.get());
+    animation->changeAnimation("walk");
+    bodyOf(e.get())->SetLinearVelocity(b2Vec2(1, 0));
+    physics->step(0.5f);
+
+    step();
+    EXPECT_EQ(stepped, 1);
+    auto* now = static_cast<engine::Sprite*>(render->getNode());
+    EXPECT_TRUE(now->isFrameDisplayed(animation->getAnimation("walk")->getFrame(0))) << "the new node shows the frame";
+    EXPECT_NEAR(now->getPositionX(), 24, 1e-3) << "and follows the body";
 }
 
 TEST_F(RenderSystemTest, FramesReachOnlyVisibleSprites) {
