@@ -96,7 +96,7 @@ void LevelRun::onFrame(int frame) {
     } else if (_endedAt < 0) {
         _endedAt = frame;
     }
-    if (_endedAt >= 0 && frame - _endedAt >= FRAMES_AFTER_END) engine::RunLoop::requestExit(0);
+    if (_endWithTheLevel && _endedAt >= 0 && frame - _endedAt >= FRAMES_AFTER_END) engine::RunLoop::requestExit(0);
 }
 
 std::string LevelRun::resultLine() const {

@@ -12,6 +12,8 @@ class LevelRun {
 public:
     static constexpr int FRAMES_AFTER_END = 60;
 
+    // A scripted run ends a second after the level; a player at a window keeps the end dialogs.
+    explicit LevelRun(bool endWithTheLevel = true) : _endWithTheLevel(endWithTheLevel) {}
     // False when the trace file cannot be opened.
     bool openTrace(const std::string& path);
     ~LevelRun();
@@ -24,6 +26,7 @@ private:
     void writeTrace(const std::string& event);
 
     std::FILE* _trace = nullptr;
+    bool _endWithTheLevel = true;
     int _frame = 0;
     int _frames = 0;
     int _endedAt = -1;

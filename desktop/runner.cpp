@@ -164,7 +164,7 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
         if (!o.viewMap.empty()) app.setFirstScreenFactory(viewerThroughLoading(o.viewMap, o.backgroundPrefix));
         std::unique_ptr<LevelRun> level;
         if (!o.levelMap.empty()) {
-            level = std::make_unique<LevelRun>();
+            level = std::make_unique<LevelRun>(o.headless || !engine::RunLoop::hasDisplay());
             if (!o.traceFile.empty() && !level->openTrace(o.traceFile))
                 return usageError(program, "cannot write the trace file " + o.traceFile);
             app.setFirstScreenFactory(levelThroughLoading(o.levelMap, o.backgroundPrefix));
