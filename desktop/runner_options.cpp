@@ -77,7 +77,8 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             (a == "--level" ? o.levelMap : o.traceFile) = args[++i];
         } else if (a == "--view" || a == "--bg") {
             if (!value() || args[i + 1].empty())
-                return fail(a == "--view" ? "--view needs a map, e.g. Maps/lev1.tmx" : "--bg needs a background prefix");
+                return fail(a == "--view" ? "--view needs a map, e.g. Maps/lev1.tmx"
+                                          : "--bg needs a background prefix");
             (a == "--view" ? o.viewMap : o.backgroundPrefix) = args[++i];
         } else if (a == "--key") {
             if (!value() || args[i + 1].empty()) return fail("--key needs the data key the content was built with");
@@ -88,8 +89,7 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.levelMap.empty() && !o.viewMap.empty()) return fail("--level and --view exclude each other");
-    if (o.gallery && (!o.levelMap.empty() || !o.viewMap.empty()))
-        return fail("--gallery excludes --level and --view");
+    if (o.gallery && (!o.levelMap.empty() || !o.viewMap.empty())) return fail("--gallery excludes --level and --view");
     if (!o.traceFile.empty() && o.levelMap.empty() && !o.gallery) return fail("--trace needs --level or --gallery");
     return parsed;
 }

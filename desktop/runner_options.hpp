@@ -20,10 +20,10 @@ struct RunnerOptions {
     std::string screenshotDir;
     std::string inputScript;
     std::optional<uint64_t> seed;
-    std::string dataKey;  // empty: the built-in data key
-    std::string viewMap;  // a level map shown by the viewer instead of the game
-    std::string levelMap;   // a level map played at once instead of the menu
-    std::string traceFile;  // the game events of a --level play
+    std::string dataKey;           // empty: the built-in data key
+    std::string viewMap;           // a level map shown by the viewer instead of the game
+    std::string levelMap;          // a level map played at once instead of the menu
+    std::string traceFile;         // the game events of a --level play
     std::string backgroundPrefix;  // the viewed map's background; empty: the default
     bool gallery = false;          // the interface toolkit's gallery instead of the menu
     bool help = false;

@@ -91,8 +91,8 @@ private:
     void removeTimer(const std::shared_ptr<Timer>& timer);
     void runTimer(Timer& timer, float dt);
 
-    std::vector<std::shared_ptr<Update>> _updates;  // sorted by priority, then subscription
-    std::vector<std::shared_ptr<Timer>> _timers;    // in order of scheduling
+    std::vector<std::shared_ptr<Update>> _updates;         // sorted by priority, then subscription
+    std::vector<std::shared_ptr<Timer>> _timers;           // in order of scheduling
     std::vector<std::shared_ptr<Update>> _updateSnapshot;  // reused by the outermost update
     std::vector<std::shared_ptr<Timer>> _timerSnapshot;
     int _updateDepth = 0;

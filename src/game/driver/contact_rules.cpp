@@ -85,7 +85,8 @@ void ContactRules::run(const Side& a, const Side& b, bool begin, Booking& bookin
     }
     for (auto& s : sides) {
         if (s[0]->tag != tag(PhysicsTag::Bullet)) continue;
-        if (Quenda::Entity* bullet = entityOf(s[0]->fixture)) _driver.onBulletContact(bullet, s[0]->fixture, s[1]->fixture, begin);
+        if (Quenda::Entity* bullet = entityOf(s[0]->fixture))
+            _driver.onBulletContact(bullet, s[0]->fixture, s[1]->fixture, begin);
         return;
     }
 }

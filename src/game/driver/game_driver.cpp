@@ -6,30 +6,29 @@
 #include <array>
 #include <cmath>
 
-#include "data/data_error.hpp"
-#include "data/sound_driver.hpp"
 #include "behaviour/ai_events.hpp"
 #include "behaviour/ai_system.hpp"
-#include "game/bullets/bullet_driver.hpp"
-#include "hud/hud_driver.hpp"
+#include "data/data_error.hpp"
+#include "data/sound_driver.hpp"
 #include "engine/actions/action_composite.hpp"
 #include "engine/actions/action_ease.hpp"
 #include "engine/actions/action_instant.hpp"
 #include "engine/actions/action_interval.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/tiled/tmx_tiled_map.hpp"
+#include "game/bullets/bullet_driver.hpp"
 #include "game/components/animation/animation_component.hpp"
 #include "game/components/conveyor/conveyor_component.hpp"
 #include "game/components/hazard/hazard_component.hpp"
 #include "game/components/magnet/magnet_system.hpp"
 #include "game/components/move/move_system.hpp"
 #include "game/components/mover/mover_system.hpp"
-#include "game/driver/game_trace.hpp"
-#include "game/driver/level_flow.hpp"
-#include "game/encounters/encounter_rules.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/components/render/render_system.hpp"
+#include "game/driver/game_trace.hpp"
+#include "game/driver/level_flow.hpp"
 #include "game/driver/post_init_runnable.hpp"
+#include "game/encounters/encounter_rules.hpp"
 #include "game/factory/component_utils.hpp"
 #include "game/factory/entity_factory.hpp"
 #include "game/level/map_layer.hpp"
@@ -37,6 +36,7 @@
 #include "game/physics/physics_component.hpp"
 #include "game/physics/physics_units.hpp"
 #include "game/physics/physics_world.hpp"
+#include "hud/hud_driver.hpp"
 #include "lirana/visible_view.hpp"
 #include "quenda/world.hpp"
 
@@ -283,9 +283,9 @@ void GameDriver::runEntrance() {
     skeleton->runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), arrive,
                                                  engine::TintTo::create(0.25f, 255, 255, 255), unlock));
     if (MapLayer* layer = getMapLayer()) {
-        layer->runAction(engine::Sequence::create(
-            engine::DelayTime::create(1.0f),
-            engine::CallFunc::create([] { SoundDriver::getInstance()->playSound(SoundDriver::TUKO); })));
+        layer->runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::CallFunc::create([] {
+                                                      SoundDriver::getInstance()->playSound(SoundDriver::TUKO);
+                                                  })));
     }
 }
 
@@ -448,7 +448,9 @@ void GameDriver::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) 
 
 bool GameDriver::isHeroInvisible() const { return false; }
 
-bool GameDriver::hasConveyor(Quenda::Entity* entity) const { return ComponentUtils::get(entity, "conveyor") != nullptr; }
+bool GameDriver::hasConveyor(Quenda::Entity* entity) const {
+    return ComponentUtils::get(entity, "conveyor") != nullptr;
+}
 
 float GameDriver::getConveyorSpeed() const {
     Quenda::Entity* e = _control.conveyor.get();

@@ -10,14 +10,14 @@
 #include "data/data_value.hpp"
 #include "engine/base/ref.hpp"
 #include "engine/base/singleton.hpp"
-#include "game/driver/driver_protocol.hpp"
 #include "game/driver/contact_rules.hpp"
+#include "game/driver/driver_protocol.hpp"
 #include "game/driver/game_driver_data.hpp"
 #include "game/driver/game_driver_updater.hpp"
 #include "game/driver/hero_control.hpp"
 #include "game/driver/move_direction.hpp"
-#include "game/physics/body_user_data.hpp"
 #include "game/factory/level_context.hpp"
+#include "game/physics/body_user_data.hpp"
 
 class b2Body;
 class MapLayer;

@@ -81,9 +81,9 @@ void GameDriver::jump(bool pressed) {
         _control.jumping = true;  // just walked off a ledge: still the first jump
     }
     SoundDriver::getInstance()->playSound(_control.doubleJumped ? SoundDriver::DOUBLEJUMP : SoundDriver::JUMP);
-    const bool pushingWall = _control.wallContacts > 0 &&
-                             ((_control.direction == MoveDirection::LEFT && _control.wallOnLeft) ||
-                              (_control.direction == MoveDirection::RIGHT && !_control.wallOnLeft));
+    const bool pushingWall =
+        _control.wallContacts > 0 && ((_control.direction == MoveDirection::LEFT && _control.wallOnLeft) ||
+                                      (_control.direction == MoveDirection::RIGHT && !_control.wallOnLeft));
     playHeroAnimation(pushingWall ? "jump_on_wall" : "jump", false);
     fadeOutHints();
     layer->getCamera().heroMoving = true;
@@ -165,7 +165,8 @@ void GameDriver::updateHeroMovement(float dt) {
         if (ground) {
             if (!startsWith(name, 'r') && !startsWith(name, 'j')) playHeroAnimation("run", true);
         } else if (wallAhead) {
-            if (!name.empty() && !startsWith(name, 'l') && !startsWith(name, 'j')) playHeroAnimation("land_to_wall", false);
+            if (!name.empty() && !startsWith(name, 'l') && !startsWith(name, 'j'))
+                playHeroAnimation("land_to_wall", false);
         } else if (_control.wallContacts == 0) {
             if (!startsWith(name, 'i') && !startsWith(name, 'j')) playHeroAnimation("idle", true);
         }

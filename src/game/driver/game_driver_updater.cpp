@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/data_error.hpp"
+#include "data/image_factory.hpp"
 #include "data/sound_driver.hpp"
 #include "engine/actions/action_composite.hpp"
 #include "engine/actions/action_ease.hpp"
@@ -20,7 +21,6 @@
 #include "game/level/map_layer.hpp"
 #include "game/physics/physics_component.hpp"
 #include "game/physics/physics_units.hpp"
-#include "data/image_factory.hpp"
 #include "lirana/visible_view.hpp"
 #include "quenda/entity.hpp"
 
@@ -90,7 +90,8 @@ void GameDriverUpdater::update_Touched(float dt) {
         if (engine::RefPtr<Quenda::Entity> corpse = EntityFactory::createFromPrototype("corpse")) {
             engine::Node* hero = heroNode(d);
             RenderComponent* r = d.getData().getRender(corpse.get());
-            if (r && r->getNode() && hero && hero->getParent()) hero->getParent()->addChild(engine::RefPtr<engine::Node>(r->getNode()), 1);
+            if (r && r->getNode() && hero && hero->getParent())
+                hero->getParent()->addChild(engine::RefPtr<engine::Node>(r->getNode()), 1);
             if (b2Body* body = d.getHeroBody()) d.adjustPosition(corpse.get(), body->GetPosition());
             if (PhysicsComponent* p = d.getData().getPhysics(corpse.get())) {
                 if (b2Body* cb = p->getBody()) cb->ApplyLinearImpulse(b2Vec2(0, 3), cb->GetWorldCenter(), true);
@@ -226,8 +227,7 @@ void GameDriverUpdater::reviveBlownUp(bool saved) {
     finishRevive(true);
 }
 
-void GameDriverUpdater::panCamera(const engine::Vec2& start, const engine::Vec2& shift, float elapsed,
-                                  float duration) {
+void GameDriverUpdater::panCamera(const engine::Vec2& start, const engine::Vec2& shift, float elapsed, float duration) {
     MapLayer* layer = _driver.getMapLayer();
     if (!layer) return;
     const float k = duration > 0 ? (1 - std::cos(PI_AS_WRITTEN * std::min(elapsed / duration, 1.0f))) / 2 : 1;
@@ -245,7 +245,8 @@ void GameDriverUpdater::update_Teleported(float dt) {
     if (s->firstFrame) {
         s->firstFrame = false;
         s->cameraStart = layer->getPosition();
-        const engine::Vec2 centre(VisibleView::_x + VisibleView::_width / 2, VisibleView::_y + VisibleView::_height / 2);
+        const engine::Vec2 centre(VisibleView::_x + VisibleView::_width / 2,
+                                  VisibleView::_y + VisibleView::_height / 2);
         s->cameraShift = centre - (s->cameraStart + s->exitPosition);
         s->duration = std::fabs(s->cameraShift.x) * 0.001f;
         if (engine::SkeletonAnimation* skeleton = d.getHeroSkeleton()) skeleton->setVisible(false);
@@ -403,16 +404,19 @@ void GameDriverUpdater::update_Departing(float dt) {
         engine::WeakRef<GameDriver> driver(&d);
         engine::RefPtr<engine::Sprite> shipSprite = s->ship;
         const std::string tuko = "spaceship_tuko-" + LevelFlow::currentWorldName() + ".png";
-        s->ship->runAction(engine::Sequence::create(
-            engine::DelayTime::create(0.5f), engine::CallFunc::create([driver] {
-                if (GameDriver* g = driver.get()) g->playHeroAnimation("sucked", false);
-            }),
-            engine::DelayTime::create(0.75f), engine::CallFunc::create([shipSprite, tuko] {
-                if (auto frame = ImageFactory::findSpriteFrame(tuko)) shipSprite->setSpriteFrame(frame);
-            })));
+        s->ship->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([driver] {
+                                                        if (GameDriver* g = driver.get())
+                                                            g->playHeroAnimation("sucked", false);
+                                                    }),
+                                                    engine::DelayTime::create(0.75f),
+                                                    engine::CallFunc::create([shipSprite, tuko] {
+                                                        if (auto frame = ImageFactory::findSpriteFrame(tuko))
+                                                            shipSprite->setSpriteFrame(frame);
+                                                    })));
         SoundDriver::getInstance()->playSound(SoundDriver::PORTALOUT);
     }
-    if (passes(before, s->elapsed, 4.0f) && s->ship) s->ship->runAction(engine::MoveBy::create(2.0f, engine::Vec2(0, 600)));
+    if (passes(before, s->elapsed, 4.0f) && s->ship)
+        s->ship->runAction(engine::MoveBy::create(2.0f, engine::Vec2(0, 600)));
     if (passes(before, s->elapsed, 6.0f)) {
         d.stop();
         SoundDriver::getInstance()->playSound(SoundDriver::TADA);

@@ -13,7 +13,6 @@
 
 class GameDriver;
 
-
 // The state objects of the hero's states: a clock, a first-frame flag and the state's own values.
 struct UpdateState : engine::Ref {
     float elapsed = 0;

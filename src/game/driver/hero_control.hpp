@@ -10,7 +10,6 @@
 
 class b2Body;
 
-
 // The hero's control fields: what the player asked and what the contact rules counted.
 struct HeroControl {
     MoveDirection direction = MoveDirection::NONE;

@@ -62,8 +62,8 @@ void restartLevel(const std::string& map) {
 void quitLevel() {
     PlayerManager::getInstance()->gameDismissed();
     // Until the level selection exists the title stands in for it.
-    InterScene::run(&TitleScene::createScene, GameApplication::getBatchList("ui"), GameApplication::getBatchList("game"),
-                    std::string());
+    InterScene::run(&TitleScene::createScene, GameApplication::getBatchList("ui"),
+                    GameApplication::getBatchList("game"), std::string());
 }
 }  // namespace
 

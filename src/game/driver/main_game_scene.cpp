@@ -47,7 +47,8 @@ bool MainGameScene::build(ControlMode mode, const std::string& mapFile) {
     _mapLayer = MapLayer::create(map, engine::Vec2(HERO_START_X, HERO_START_Y), mapFile);
     if (!_mapLayer) return false;
     addChild(_mapLayer, 0);
-    auto colour = engine::LayerColor::create(_mapLayer->getBackgroundColor(), VisibleView::_width, VisibleView::_height);
+    auto colour =
+        engine::LayerColor::create(_mapLayer->getBackgroundColor(), VisibleView::_width, VisibleView::_height);
     colour->setPosition(engine::Vec2(VisibleView::_x, VisibleView::_y));
     addChild(colour, -1);
     if (engine::ParticleSystem* fx = _mapLayer->getBackgroundEffect())
@@ -82,11 +83,13 @@ void MainGameScene::onEnter() {
         if (driver) driver->pauseGame();
         return true;
     });
-    engine::NotificationCenter::getInstance()->addObserver(this, GameApplication::PAUSED_NOTIFICATION, [](engine::Ref*) {
-        if (!GameDriver::hasInstance()) return;
-        GameDriver* driver = GameDriver::getInstance();
-        if (driver->isStarted() && !driver->isPaused()) driver->pauseGame();
-    });
+    engine::NotificationCenter::getInstance()->addObserver(this, GameApplication::PAUSED_NOTIFICATION,
+                                                           [](engine::Ref*) {
+                                                               if (!GameDriver::hasInstance()) return;
+                                                               GameDriver* driver = GameDriver::getInstance();
+                                                               if (driver->isStarted() && !driver->isPaused())
+                                                                   driver->pauseGame();
+                                                           });
 }
 
 void MainGameScene::onExit() {

@@ -32,8 +32,9 @@ constexpr std::pair<const char*, const char*> HERO_ANIMATIONS[] = {
 void setHeroFilter(b2Body* body) {
     b2Filter filter;
     filter.categoryBits = static_cast<uint16_t>(PhysicsBit::Character);
-    filter.maskBits = static_cast<uint16_t>(static_cast<int>(PhysicsBit::Platform) | static_cast<int>(PhysicsBit::Monster) |
-                                            static_cast<int>(PhysicsBit::Pickup));
+    filter.maskBits =
+        static_cast<uint16_t>(static_cast<int>(PhysicsBit::Platform) | static_cast<int>(PhysicsBit::Monster) |
+                              static_cast<int>(PhysicsBit::Pickup));
     filter.groupIndex = 0;
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->SetFilterData(filter);
 }

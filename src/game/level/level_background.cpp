@@ -149,7 +149,8 @@ void LevelBackground::fillParallax(MapLayer& layer, int index, const std::string
         if (probe && probe->getContentSize().width > 0) usable.push_back(&piece);
     }
     if (usable.size() < record.group.size()) {
-        engine::logWarning("background " + prefix + ": layer " + std::to_string(index) + " has pieces that cannot be loaded; left out");
+        engine::logWarning("background " + prefix + ": layer " + std::to_string(index) +
+                           " has pieces that cannot be loaded; left out");
     }
     if (usable.empty()) return;
     engine::Node* node = layer._parallax[index].node.get();

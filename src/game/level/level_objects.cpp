@@ -121,7 +121,8 @@ void LevelObjects::buildPlatforms(MapLayer& layer) {
         for (const DataValue& p : points->asValueVector()) {
             if (!p.isMap()) continue;
             const DataMap& m = p.asValueMap();
-            vertices.emplace_back(ValueMapUtils::tryGetFloat("x", m, 0) / TILE, -ValueMapUtils::tryGetFloat("y", m, 0) / TILE);
+            vertices.emplace_back(ValueMapUtils::tryGetFloat("x", m, 0) / TILE,
+                                  -ValueMapUtils::tryGetFloat("y", m, 0) / TILE);
         }
         const b2Vec2 at(ValueMapUtils::tryGetFloat("x", o, 0) / TILE, ValueMapUtils::tryGetFloat("y", o, 0) / TILE);
         PhysicsFactory::createPlatform(worldOf(layer), at, vertices, closed, tagOf(PhysicsTag::Ground), false);

@@ -32,7 +32,8 @@ bool LevelViewerScene::build(const std::string& mapFile) {
     colour->setPosition(engine::Vec2(VisibleView::_x, VisibleView::_y));
     addChild(colour, -1);
     addChild(_map, 0);
-    if (engine::ParticleSystem* fx = _map->getBackgroundEffect()) addChild(engine::RefPtr<engine::Node>(fx), fx->getLocalZOrder());
+    if (engine::ParticleSystem* fx = _map->getBackgroundEffect())
+        addChild(engine::RefPtr<engine::Node>(fx), fx->getLocalZOrder());
     // Start where a player starts: the hero a third into the view, a quarter up.
     const engine::Vec2 start = _map->getHeroStart();
     LevelCamera& camera = _map->getCamera();

@@ -65,9 +65,7 @@ protected:
         EXPECT_TRUE(record.isMap()) << json;
         return EntityFactory::createFromPrototype(record.asValueMap());
     }
-    b2Fixture* fixtureOf(Quenda::Entity* e) {
-        return e->getComponent<PhysicsComponent>()->getBody()->GetFixtureList();
-    }
+    b2Fixture* fixtureOf(Quenda::Entity* e) { return e->getComponent<PhysicsComponent>()->getBody()->GetFixtureList(); }
     // Begins (and keeps) a contact; the pair is given in either order.
     TestContact* begin(b2Fixture* a, b2Fixture* b, int ia = 0, int ib = 0) {
         contacts.push_back(std::make_unique<TestContact>(a, ia, b, ib));

@@ -1,20 +1,19 @@
 #include "game/driver/game_driver.hpp"
 
 #include <box2d/b2_body.h>
-
 #include <box2d/b2_world.h>
 
 #include <functional>
 
 #include "engine/scene/label.hpp"
-#include "game/factory/entity_factory.hpp"
-#include "game/physics/physics_world.hpp"
-#include "quenda/entity.hpp"
-#include "quenda/world.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "game/driver/game_trace.hpp"
+#include "game/factory/entity_factory.hpp"
+#include "game/physics/physics_world.hpp"
 #include "hud/hud_driver.hpp"
 #include "progression/player_manager.hpp"
+#include "quenda/entity.hpp"
+#include "quenda/world.hpp"
 #include "tests/game/level/level_fixture.hpp"
 
 namespace {

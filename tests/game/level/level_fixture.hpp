@@ -19,6 +19,7 @@
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/tiled/tmx_tiled_map.hpp"
+#include "game/bullets/bullet_driver.hpp"
 #include "game/components/register_components.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/factory/component_registry.hpp"
@@ -27,26 +28,27 @@
 #include "hud/hud_driver.hpp"
 #include "lirana/visible_view.hpp"
 #include "progression/player_manager.hpp"
-#include "game/bullets/bullet_driver.hpp"
 #include "quenda/world.hpp"
 #include "tests/support/manual_director.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace level_test {
 
-inline const char* const FOLDERS[] = {"Character", "BG", "Misc", "Story", "UI", "Data", "Missions", "Sounds", "fonts", "fx"};
+inline const char* const FOLDERS[] = {"Character", "BG",       "Misc",   "Story", "UI",
+                                      "Data",      "Missions", "Sounds", "fonts", "fx"};
 
 // A TMX text: a W x H map of 48-pixel tiles with a one-tile tileset holding `tileProperties`, the tile
 // layers (name, CSV) and the object groups (raw XML) given.
 inline std::string tmx(int w, int h, const std::vector<std::pair<std::string, std::string>>& layers,
                        const std::string& groups, const std::string& tileProperties = "", int tile = 48) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
-                    "renderorder=\"right-down\" width=\"" +
-                    std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" tilewidth=\"" + std::to_string(tile) +
-                    "\" tileheight=\"" + std::to_string(tile) +
-                    "\">\n <tileset firstgid=\"1\" name=\"t\" tilewidth=\"48\" tileheight=\"48\" tilecount=\"3\" "
-                    "columns=\"3\">\n  <image source=\"t.png\" width=\"144\" height=\"48\"/>\n" +
-                    tileProperties + " </tileset>\n";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
+        "renderorder=\"right-down\" width=\"" +
+        std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" tilewidth=\"" + std::to_string(tile) +
+        "\" tileheight=\"" + std::to_string(tile) +
+        "\">\n <tileset firstgid=\"1\" name=\"t\" tilewidth=\"48\" tileheight=\"48\" tilecount=\"3\" "
+        "columns=\"3\">\n  <image source=\"t.png\" width=\"144\" height=\"48\"/>\n" +
+        tileProperties + " </tileset>\n";
     for (const auto& [name, csv] : layers) {
         s += " <layer name=\"" + name + "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
              "\">\n  <data encoding=\"csv\">\n" + csv + "\n  </data>\n </layer>\n";

@@ -90,7 +90,8 @@ TEST_F(LevelFixture, PlatformsStandWhereTheMapDrawsThemAndAreGround) {
             if (std::abs(b->GetPosition().x - 10) < 1e-3) polygon = polygon || closed;
             if (std::abs(b->GetPosition().x - 14) < 1e-3) polyline = polyline || !closed;
         }
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) EXPECT_EQ(getFixtureTag(f), tagOf(PhysicsTag::Ground));
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            EXPECT_EQ(getFixtureTag(f), tagOf(PhysicsTag::Ground));
     }
     EXPECT_TRUE(box);
     EXPECT_TRUE(polygon);
@@ -98,7 +99,8 @@ TEST_F(LevelFixture, PlatformsStandWhereTheMapDrawsThemAndAreGround) {
 }
 
 TEST_F(LevelFixture, EggAndCoinTilesBecomeEntitiesAndOtherTilesStay) {
-    const std::string properties = R"(  <tile id="1"><properties><property name="prototype" value="coin"/></properties></tile>
+    const std::string properties =
+        R"(  <tile id="1"><properties><property name="prototype" value="coin"/></properties></tile>
 )";
     // gid 1: no property (an egg in "Egg", a plain tile in "Golds"); gid 2: a coin.
     const std::string egg = csv(20, 10, {{2, 1, 1}});
@@ -193,7 +195,8 @@ TEST_F(LevelFixture, ParallaxLayersFillTheMapWidthAndFollowTheCameraByTheirRatio
     const auto& parallax = layer->getParallaxLayers();
     // Layer 2 is filled from x = 0 to at least the map width with whole pictures.
     float right = 0;
-    for (const auto& child : parallax[2].node->getChildren()) right = std::max(right, child->getBoundingBox().getMaxX());
+    for (const auto& child : parallax[2].node->getChildren())
+        right = std::max(right, child->getBoundingBox().getMaxX());
     EXPECT_GE(right, 40 * 48.0f);
     EXPECT_LT(right, 40 * 48.0f + 300);
     EXPECT_EQ(parallax[1].node->getChildrenCount(), 1u);  // the missing picture is left out
@@ -234,6 +237,27 @@ TEST_F(LevelFixture, ALeavingLayerFreesOnlyItsOwnDriver) {
     ASSERT_TRUE(GameDriver::hasInstance());
     EXPECT_EQ(GameDriver::getInstance(), layer->getDriver());
     EXPECT_TRUE(layer->getDriver()->isPrepared());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelFixture, PiecesThatCannotBeBuiltAreLeftOutOfTheFillWithoutEndingOrHangingIt) {
+    // Layer 1 names a missing picture beside a good one; layer 3 only missing or empty pictures.
+    dir.write("testbg/details.txt", R"({"layers": [{}, {"ratioX": 0.3, "group": [{"prefix": "missing", "count": 4},
+        {"prefix": "wide", "count": 1}]}, {}, {"ratioX": 0.8, "group": [{"prefix": "missing", "count": 1},
+        {"prefix": "wide", "count": 0}]}]})");
+    ASSERT_TRUE(build(tmx(40, 10, {}, PLATFORMS)));
+    const auto& parallax = layer->getParallaxLayers();
+    float right = 0;
+    for (const auto& child : parallax[1].node->getChildren()) {
+        EXPECT_FLOAT_EQ(child->getContentSize().width, 300);  // only the good picture
+        right = std::max(right, child->getBoundingBox().getMaxX());
+    }
+    EXPECT_GE(right, 40 * 48.0f);
+    EXPECT_EQ(parallax[3].node->getChildrenCount(), 0u);
+    EXPECT_GE(complaintsMentioning("cannot be loaded"), 2u);
 }
 
 }  // namespace
