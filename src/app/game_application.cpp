@@ -10,10 +10,10 @@
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
 #include "engine/core/notification_center.hpp"
+#include "game/components/register_components.hpp"
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 #include "services/native_message_utils.hpp"
-#include "game/components/register_components.hpp"
 #include "services/native_messages.hpp"
 
 std::map<std::string, std::vector<std::string>> GameApplication::_batchDict;

@@ -202,7 +202,8 @@ TEST_F(BrokenPackTest, LevelMapsAndTheirBackgroundsAreChecked) {
     write("BG/babyland/broken/details.txt", R"({"bgColor": "#4a3b7a", "fx": {"name": "nothing.plist"}, "layers": [
         {"group": [{"prefix": "far-a", "count": 3}]}, {"group": [{"prefix": "gone", "count": 1}]}, {}]})");
     replace("BG/babyland/meadow/details.txt", "0xff8fd2ff", "8fd2ff");
-    writeEncoded("Data/prototypes/sign.edt", R"({"render": {"node": [{"image": "sign.png"}], "action": {"type": "Sequence",
+    writeEncoded("Data/prototypes/sign.edt",
+                 R"({"render": {"node": [{"image": "sign.png"}], "action": {"type": "Sequence",
         "innerActions": [{"type": "Wobble"}, {"type": "Animate", "animation": {"prefix": "nope", "count": 1}}]}}})");
     replace("Misc/game.plist", "<key>spaceship_beam.png</key>", "<key>spaceship_bream.png</key>");
 

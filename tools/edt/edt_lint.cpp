@@ -753,8 +753,9 @@ private:
         }
         const engine::TMXMapInfo& map = *parsed.map;
         if (map.tileSize.width != MAP_TILE || map.tileSize.height != MAP_TILE) {
-            problem(file, "tilewidth", "tiles are " + std::to_string(int(map.tileSize.width)) + " x " +
-                                           std::to_string(int(map.tileSize.height)) + "; one tile is one metre of 48 x 48");
+            problem(file, "tilewidth",
+                    "tiles are " + std::to_string(int(map.tileSize.width)) + " x " +
+                        std::to_string(int(map.tileSize.height)) + "; one tile is one metre of 48 x 48");
         }
         std::error_code ec;
         for (const auto& tileset : map.tilesets) {
@@ -762,7 +763,8 @@ private:
                 problem(file, "tileset " + tileset->name, "image \"" + tileset->imageSource + "\" is missing");
         }
         const Value& time = field(map.properties, "time");
-        if (!time.isNull() && !(time.asFloat() > 0)) problem(file, "properties.time", "not a positive number of seconds");
+        if (!time.isNull() && !(time.asFloat() > 0))
+            problem(file, "properties.time", "not a positive number of seconds");
         checkMapGroups(map, file);
         _components.checkMap(map, file);
         checkTileLayer(map, "Egg", "egg", file);
@@ -785,7 +787,7 @@ private:
     }
 
     static std::vector<const engine::TMXObjectGroupInfo*> groupsNamed(const engine::TMXMapInfo& map,
-                                                                     const std::string& name) {
+                                                                      const std::string& name) {
         std::vector<const engine::TMXObjectGroupInfo*> out;
         for (const auto& g : map.objectGroups)
             if (g.name == name) out.push_back(&g);
@@ -811,7 +813,8 @@ private:
                 }
                 const std::string proto = field(o, "prototype").asString();
                 if (!proto.empty() && !_prototypes.count(proto) && !_groups.count(proto))
-                    problem(file, objectLabel("Entities", o), "\"" + proto + "\" is no prototype or group of the index");
+                    problem(file, objectLabel("Entities", o),
+                            "\"" + proto + "\" is no prototype or group of the index");
             }
         }
         if (heroes != 1) {
@@ -961,8 +964,9 @@ private:
     fs::path _root;
     Streams _io;
     DataIndexManager::EnumHelper _enums;
-    ComponentLint _components{[this](const std::string& file, const std::string& where,
-                                     const std::string& what) { problem(file, where, what); },
+    ComponentLint _components{[this](const std::string& file, const std::string& where, const std::string& what) {
+                                  problem(file, where, what);
+                              },
                               [this](const std::string& name) { return _prototypes.count(name) != 0; }, _enums};
     int _problems = 0;
     std::set<std::string> _sheets, _frames, _animations, _particles, _prototypes, _groups, _backgrounds;
