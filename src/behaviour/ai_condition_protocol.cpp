@@ -1,5 +1,6 @@
 #include "behaviour/ai_condition_protocol.hpp"
 
+#include "behaviour/behaviour_support.hpp"
 #include "behaviour/conditions/logic_conditions.hpp"
 #include "behaviour/conditions/sight_conditions.hpp"
 #include "data/data_index_manager.hpp"
@@ -9,15 +10,6 @@
 using Lirana::ObjectFactory;
 
 namespace {
-
-// "And" and "Or" build their sides as they are built; this bounds the recursion.
-constexpr int MAX_NESTING = 32;
-int g_nesting = 0;
-
-struct NestingGuard {
-    NestingGuard() { ++g_nesting; }
-    ~NestingGuard() { --g_nesting; }
-};
 
 engine::RefPtr<AiConditionProtocol> build(AiConditionClass c, Quenda::Entity* entity, const DataMap& p) {
     switch (c) {
@@ -38,8 +30,8 @@ engine::RefPtr<AiConditionProtocol> build(AiConditionClass c, Quenda::Entity* en
 
 engine::RefPtr<AiConditionProtocol> AiConditionProtocol::createFromName(const std::string& name, Quenda::Entity* entity,
                                                                         const DataMap& parameters) {
-    if (!entity || g_nesting >= MAX_NESTING) return nullptr;
-    NestingGuard guard;
+    if (!entity || behaviour::BuildDepth<AiConditionProtocol>::full()) return nullptr;
+    behaviour::BuildDepth<AiConditionProtocol> depth;
     return build(DataIndexManager::getInstance().getClass<AiConditionClass>(name), entity, parameters);
 }
 

@@ -1,5 +1,6 @@
 #include "behaviour/ai_task_protocol.hpp"
 
+#include "behaviour/behaviour_support.hpp"
 #include "behaviour/tasks/display_tasks.hpp"
 #include "behaviour/tasks/entity_tasks.hpp"
 #include "behaviour/tasks/flow_tasks.hpp"
@@ -13,15 +14,6 @@
 using Lirana::ObjectFactory;
 
 namespace {
-
-// "If", "List" and "Delayed" build their inner tasks as they are built; this bounds the recursion.
-constexpr int MAX_NESTING = 32;
-int g_nesting = 0;
-
-struct NestingGuard {
-    NestingGuard() { ++g_nesting; }
-    ~NestingGuard() { --g_nesting; }
-};
 
 engine::RefPtr<AiTaskProtocol> build(AiTaskClass taskClass, Quenda::Entity* entity, const DataMap& d) {
     switch (taskClass) {
@@ -53,10 +45,10 @@ engine::RefPtr<AiTaskProtocol> build(AiTaskClass taskClass, Quenda::Entity* enti
 }  // namespace
 
 engine::RefPtr<AiTaskProtocol> AiTaskProtocol::createFromData(Quenda::Entity* entity, const DataMap& description) {
-    if (!entity || g_nesting >= MAX_NESTING) return nullptr;
+    if (!entity || behaviour::BuildDepth<AiTaskProtocol>::full()) return nullptr;
     const DataValue* name = Lirana::ValueMapUtils::find("task", description);
     if (!name || !name->isString()) return nullptr;
-    NestingGuard guard;
+    behaviour::BuildDepth<AiTaskProtocol> depth;
     return build(DataIndexManager::getInstance().getClass<AiTaskClass>(name->asString()), entity, description);
 }
 

@@ -78,4 +78,23 @@ private:
     bool _hit = false;
 };
 
+// Bounds the recursion of records built inside records (If, List, Delayed, And/Or, CmdList): each
+// kind of record counts its own depth while it is being built.
+template <typename Kind>
+class BuildDepth {
+public:
+    static constexpr int MAX = 32;
+    BuildDepth() { ++depth(); }
+    ~BuildDepth() { --depth(); }
+    BuildDepth(const BuildDepth&) = delete;
+    BuildDepth& operator=(const BuildDepth&) = delete;
+    static bool full() { return depth() >= MAX; }
+
+private:
+    static int& depth() {
+        static int d = 0;
+        return d;
+    }
+};
+
 }  // namespace behaviour

@@ -1,5 +1,6 @@
 #include "behaviour/command_protocol.hpp"
 
+#include "behaviour/behaviour_support.hpp"
 #include "data/data_index_manager.hpp"
 #include "data/value_map_utils.hpp"
 #include "game/components/command_dispatch.hpp"
@@ -10,15 +11,6 @@
 using Lirana::ValueMapUtils;
 
 namespace {
-
-// "List" builds its records as it is built; this bounds the recursion.
-constexpr int MAX_NESTING = 32;
-int g_nesting = 0;
-
-struct NestingGuard {
-    NestingGuard() { ++g_nesting; }
-    ~NestingGuard() { --g_nesting; }
-};
 
 bool isLive(const Quenda::Entity* entity) { return entity && !entity->isDeleted() && entity->getWorld(); }
 
@@ -44,10 +36,10 @@ engine::RefPtr<CommandProtocol> buildList(const DataMap& d) {
 }  // namespace
 
 engine::RefPtr<CommandProtocol> CommandProtocol::createFromData(const DataMap& description) {
-    if (g_nesting >= MAX_NESTING) return nullptr;
+    if (behaviour::BuildDepth<CommandProtocol>::full()) return nullptr;
     const DataValue* name = ValueMapUtils::find("cmd", description);
     if (!name || !name->isString()) return nullptr;
-    NestingGuard guard;
+    behaviour::BuildDepth<CommandProtocol> depth;
     switch (DataIndexManager::getInstance().getClass<CommandClass>(name->asString())) {
         case CommandClass::Call: return buildCall(description);
         case CommandClass::List: return buildList(description);

@@ -366,14 +366,8 @@ void GameDriver::cleanNow() {
 void GameDriver::update(float seconds) {
     if (!_started || _paused) return;
     engine::RefPtr<GameDriver> self(this);  // the level may end inside
-    if (_state == STATE_NORMAL && !_controlsLocked) {
-        countDown(seconds);
-        if (!_started) return;
-        if (_timeUpThisFrame) {
-            _timeUpThisFrame = false;
-            return;
-        }
-    }
+    // Time up: nothing else runs this frame.
+    if (_state == STATE_NORMAL && !_controlsLocked && countDown(seconds)) return;
     switch (_state) {
         case STATE_INITIAL: {
             _updater.update_Normal(seconds);
@@ -395,19 +389,19 @@ void GameDriver::update(float seconds) {
     }
 }
 
-void GameDriver::countDown(float seconds) {
+bool GameDriver::countDown(float seconds) {
     _secondAccumulator += seconds;
     while (_secondAccumulator >= 1.0f) {
         _secondAccumulator -= 1.0f;
         _timeLeft -= 1.0f;
         LevelFlow::showTime(_timeLeft);
     }
-    if (_timeLeft > 0) return;
+    if (_timeLeft > 0) return false;
     LevelFlow::showTime(0);
     _timeLeft = _levelTime;
     _secondAccumulator = 0;
-    _timeUpThisFrame = true;
     timeUp();
+    return true;
 }
 
 void GameDriver::stepWorld(float seconds, bool deferred) {

@@ -191,7 +191,8 @@ private:
 
     void cleanNow();
     void runEntrance();
-    void countDown(float seconds);
+    // True when the time ran out (the level is over).
+    bool countDown(float seconds);
     bool jumpAllowed() const;
     float readLevelTime() const;
 
@@ -200,7 +201,6 @@ private:
     bool _paused = false;
     bool _controlsLocked = false;
     bool _cleanPending = false;
-    bool _timeUpThisFrame = false;
     int _state = 0;
     float _stateClock = 0;
     float _timeLeft = DEFAULT_LEVEL_TIME;

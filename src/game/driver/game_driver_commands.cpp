@@ -33,8 +33,6 @@ constexpr float THROW_OFFSET = 0.6f;
 
 bool startsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
 
-void fadeOutHints() {}
-
 void showNoEnergy() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene || scene->getChildByTag(NO_ENERGY_TAG)) return;
@@ -85,7 +83,6 @@ void GameDriver::jump(bool pressed) {
         _control.wallContacts > 0 && ((_control.direction == MoveDirection::LEFT && _control.wallOnLeft) ||
                                       (_control.direction == MoveDirection::RIGHT && !_control.wallOnLeft));
     playHeroAnimation(pushingWall ? "jump_on_wall" : "jump", false);
-    fadeOutHints();
     layer->getCamera().heroMoving = true;
     GameTrace::event(_control.doubleJumped ? "jump double" : "jump");
 }
