@@ -18,6 +18,7 @@
 #include "engine/scene/draw_node.hpp"
 #include "engine/scene/label.hpp"
 #include "engine/scene/sprite.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 
 namespace desktop {
 
@@ -91,6 +92,29 @@ RefPtr<Node> hero() {
     auto back = EaseSineInOut::create(MoveBy::create(2.4f, Vec2(-600, 0)));
     sprite->runAction(RepeatForever::create(Sequence::create(there, FlipX::create(true), back, FlipX::create(false))));
     return sprite;
+}
+
+// The generated mesh character: meshes on its bones, each leg a two-bone IK chain whose target the walk
+// moves back at the speed the node moves forward, so the planted foot stays put on the ground.
+RefPtr<Node> strider() {
+    const char* json = "Character/Strider.json";
+    if (!FileUtils::getInstance().isFileExist(json)) return nullptr;
+    RefPtr<SkeletonAnimation> walker = SkeletonAnimation::createWithJsonFile(json, "Character/Strider.atlas", 1.5f);
+    if (!walker) return nullptr;
+    walker->setAnimation(0, "walk", true);
+    // The walk plants each foot for half of its one-second loop while its target travels 40 units back.
+    constexpr float SPEED = 40 * 1.5f / 0.5f, DISTANCE = 480;
+    walker->setPosition(240, 100);
+    WeakRef<SkeletonAnimation> self(walker.get());
+    auto face = [self](float turn) {
+        return CallFunc::create([self, turn] {
+            if (SkeletonAnimation* w = self.get()) w->setRotation3D(Vec3(0, turn, 0));
+        });
+    };
+    walker->runAction(
+        RepeatForever::create(Sequence::create(MoveBy::create(DISTANCE / SPEED, Vec2(DISTANCE, 0)), face(180),
+                                               MoveBy::create(DISTANCE / SPEED, Vec2(-DISTANCE, 0)), face(0))));
+    return walker;
 }
 
 RefPtr<Node> coins() {
@@ -202,6 +226,7 @@ bool ShowcaseScene::init() {
             file == "fx/mobdying.plist" ? 1.3f : 0.7f, file);
     }
     addChild(clippedWindow(), 4);
+    if (RefPtr<Node> mesh = strider()) addChild(mesh, 6);
     RefPtr<Node> walker = hero();
     if (walker) addChild(walker, 6);
     listenToInput(walker.get());

@@ -5,7 +5,8 @@
 namespace desktop {
 
 // The engine showcase: a walking hero from the generated sheet, spinning coins, labels with outline and
-// shadow, particle effects, an eased action sequence and a clipped window of moving crates.
+// shadow, particle effects, an eased action sequence and a clipped window of moving crates; with the
+// demo content present, a mesh skeleton walking on IK legs.
 // Needs the sheet's frames in the sprite-frame cache (ShowcaseSheet::generate).
 class ShowcaseScene : public engine::Scene {
 public:

@@ -102,7 +102,8 @@ ParticleDescription ParticleDescription::fromValueMap(const ValueMap& map) {
     d.lifeVar = number(map, "particleLifespanVariance", 0);
     d.clamp();  // the default rate below needs a sane life
     float rate = number(map, "emissionRate", 0);
-    if (!(rate > 0)) rate = d.life > 0 ? static_cast<float>(d.totalParticles) / d.life : 0;
+    // Count over life: with no life that is infinite, and the whole count comes out at once.
+    if (!(rate > 0)) rate = d.life > 0 ? static_cast<float>(d.totalParticles) / d.life : EMISSION_RATE_BURST;
     d.emissionRate = rate;
 
     if (auto it = map.find("textureFileName"); it != map.end()) d.textureFileName = it->second.asString();
@@ -115,7 +116,7 @@ void ParticleDescription::clamp() {
     totalParticles = std::clamp(totalParticles, 0, MAX_PARTICLES);
     clampTo(life, 0, MAX_LIFE);
     clampTo(lifeVar, 0, MAX_LIFE);
-    clampTo(emissionRate, 0, MAX_EMISSION_RATE);
+    if (emissionRate != EMISSION_RATE_BURST) clampTo(emissionRate, 0, MAX_EMISSION_RATE);
     clampMagnitude(duration);
     if (duration < 0) duration = DURATION_INFINITY;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "engine/base/color.hpp"
@@ -23,11 +24,13 @@ struct ParticleDescription {
     static constexpr float MAX_LIFE = 3600;             // seconds
     static constexpr float MAX_SIZE = 4096;             // design units
     static constexpr float MAX_MAGNITUDE = 1e6f;        // any other number
+    // The rate of a description whose particles have no life: every free slot fills at each step.
+    static constexpr float EMISSION_RATE_BURST = std::numeric_limits<float>::infinity();
 
     int totalParticles = 0;
     float duration = DURATION_INFINITY;  // seconds of emission; any negative runs until stopped
     float life = 0, lifeVar = 0;
-    float emissionRate = 0;         // particles per second
+    float emissionRate = 0;         // particles per second, or EMISSION_RATE_BURST
     float angle = 0, angleVar = 0;  // degrees, counter-clockwise from +x
     Color4F startColor, startColorVar{0, 0, 0, 0}, endColor, endColorVar{0, 0, 0, 0};
     float startSize = 0, startSizeVar = 0, endSize = START_SIZE_EQUAL_TO_END_SIZE, endSizeVar = 0;
@@ -56,7 +59,8 @@ struct ParticleDescription {
     std::string textureFileName;
     std::string textureImageData;  // base64 of a PNG, plain or gzip'ed
 
-    // Missing fields keep their defaults; the emission rate defaults to total / life.
+    // Missing fields keep their defaults; the emission rate defaults to total / life (a burst when the
+    // life is 0).
     static ParticleDescription fromValueMap(const ValueMap& map);
     // Brings every field into its sane range; run after any change by hand.
     void clamp();

@@ -44,7 +44,11 @@ void ParticleSimulation::update(float dt, Vec2 origin) {
         // Only the part of this step that lies inside the duration emits.
         float emitDt = dt;
         if (d.duration >= 0) emitDt = std::clamp(d.duration - _elapsed, 0.0f, dt);
-        if (d.emissionRate > 0 && emitDt > 0) {
+        // A burst fills every free slot on each step that starts within the duration, even a zero one.
+        if (d.emissionRate == ParticleDescription::EMISSION_RATE_BURST) {
+            if (d.duration < 0 || _elapsed <= d.duration)
+                while (!isFull()) addParticle(origin);
+        } else if (d.emissionRate > 0 && emitDt > 0) {
             float interval = 1.0f / d.emissionRate;
             _emitCounter += emitDt;
             // Bounded by the free slots, so a huge rate or step cannot spin here.

@@ -26,10 +26,13 @@ struct QuadCommand {
     const Node* node = nullptr;  // who drew it, for tests and debugging
 };
 
-// Solid-coloured triangles in world coordinates, three vertices per triangle.
+// Triangles in world coordinates, three vertices per triangle: solid-coloured, or textured when a
+// texture and a texture coordinate per vertex are given (the colours then tint it).
 struct TrianglesCommand {
     std::vector<Vec2> vertices;
     std::vector<Color4B> colors;  // one per vertex, or one for all
+    const Texture2D* texture = nullptr;
+    std::vector<Vec2> texCoords;  // per vertex, 0..1 across the texture, y down
     BlendMode blend = BlendMode::ALPHA;
     const Node* node = nullptr;
 };

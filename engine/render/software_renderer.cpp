@@ -387,7 +387,11 @@ void SoftwareRenderer::renderTriangles(const TrianglesCommand& cmd, bool coverag
     if (n == 0) return;
     const bool perVertex = !coverageOnly && cmd.colors.size() >= n;
     const Color4B one = coverageOnly || cmd.colors.empty() ? Color4B::WHITE : cmd.colors[0];
-    SDL_SetRenderDrawBlendMode(_renderer, coverageOnly ? SDL_BLENDMODE_BLEND : toSdl(cmd.blend));
+    const SDL_BlendMode blend = coverageOnly ? SDL_BLENDMODE_BLEND : toSdl(cmd.blend);
+    const bool textured = !coverageOnly && cmd.texture && cmd.texCoords.size() >= n;
+    SDL_Texture* texture = textured ? textureFor(cmd.texture) : nullptr;
+    if (textured && !texture) return;
+    SDL_SetRenderDrawBlendMode(_renderer, blend);
 
     std::vector<SDL_Vertex> v(n);
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -395,9 +399,18 @@ void SoftwareRenderer::renderTriangles(const TrianglesCommand& cmd, bool coverag
         Vec2 p = _toSdl.apply(cmd.vertices[i]);
         v[i].position = SDL_FPoint{p.x, p.y};
         v[i].color = toSdl(perVertex ? cmd.colors[i] : one);
+        v[i].tex_coord = textured ? SDL_FPoint{cmd.texCoords[i].x, cmd.texCoords[i].y} : SDL_FPoint{0, 0};
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
     if (!(x1 > 0 && y1 > 0 && x0 < _width && y0 < _height)) return;
+    if (texture) {
+        // The vertex colours tint; the texture's own modulation stays neutral.
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        drawClipped(_renderer, texture, v.data(), n, _width, _height);
+        return;
+    }
 
     // Two triangles covering an upright rectangle in one colour (layers, backgrounds): one fill.
     if (n == 6 && !perVertex) {

@@ -18,13 +18,15 @@ namespace engine {
 // Loads an atlas page image by its resolved name; an empty result draws nothing of that page.
 using SkeletonTextureLoader = std::function<RefPtr<Texture2D>(const std::string& imageName)>;
 
-// A skeleton posed by its animation tracks and drawn as textured quads, one per region attachment,
-// in slot order. Colour, opacity and visibility of the node apply; a Y rotation of 180 mirrors it.
+// A skeleton posed by its animation tracks and drawn in its draw order: a textured quad per region
+// attachment, textured triangles per mesh. Pages of premultiplied alpha are drawn as their straight
+// colours. Colour, opacity and visibility of the node apply; a Y rotation of 180 mirrors it.
 class SkeletonAnimation : public Node {
 public:
     using Listener = std::function<void(int track, const std::string& animation)>;
 
-    // A bad file logs one error (file and reason) and answers none.
+    // A bad file logs one error (file and reason) and answers none. What the file uses that we do not
+    // play is logged once per file, naming each feature.
     static RefPtr<SkeletonAnimation> createWithJsonFile(const std::string& skeletonFile, const std::string& atlasFile,
                                                         float scale = 1);
     static RefPtr<SkeletonAnimation> createWithData(std::shared_ptr<const SkeletonData> data,
@@ -66,12 +68,16 @@ private:
     const SkeletonAnimationData* findAnimation(const std::string& name);
     void dispatchEvents();
     void refreshPose() const;
+    void drawRegion(Renderer& renderer, const VisitState& state, size_t slot, Color4B color);
+    void drawMesh(Renderer& renderer, const VisitState& state, size_t slot, Color4B color);
 
     std::shared_ptr<const SkeletonData> _data;
     std::shared_ptr<const SkeletonAtlas> _atlas;
     std::vector<RefPtr<Texture2D>> _textures;  // per atlas page
     // Per slot and attachment, the atlas region it shows, or null.
     std::vector<std::vector<const SkeletonAtlasRegion*>> _regions;
+    // Per slot and attachment, a mesh's texture coordinates (0..1 across its page), else empty.
+    std::vector<std::vector<std::vector<Vec2>>> _texCoords;
     SkeletonAnimationState _state;
     float _timeScale = 1;
     Listener _onStart, _onComplete, _onEnd;

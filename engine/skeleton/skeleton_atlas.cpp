@@ -96,6 +96,8 @@ std::shared_ptr<const SkeletonAtlas> SkeletonAtlas::parse(std::string_view text,
             if (key == "size") {
                 if (!readNumbers(value, n, 2, false)) return failAt("bad page size");
                 atlas->_pages.back().size = Size(n[0], n[1]);
+            } else if (key == "pma") {
+                atlas->_pages.back().premultipliedAlpha = value == "true";
             }
             continue;
         }

@@ -11,8 +11,9 @@
 namespace engine {
 
 struct SkeletonAtlasPage {
-    std::string imageSource;  // resolved beside the atlas, e.g. "Hero/hero.png"
-    Size size;                // as written; 0 when not given
+    std::string imageSource;          // resolved beside the atlas, e.g. "Hero/hero.png"
+    Size size;                        // as written; 0 when not given
+    bool premultipliedAlpha = false;  // "pma: true": colours stored multiplied by their alpha
 };
 
 // A packed picture. Whitespace stripped by the packer is restored through orig and offset.

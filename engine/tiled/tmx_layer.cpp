@@ -22,22 +22,31 @@ RefPtr<TMXLayer> TMXLayer::create(const TMXLayerInfo& info, std::shared_ptr<cons
     layer->_flips = info.flips;
     layer->_map = std::move(map);
     layer->_rows.resize(size_t(info.height));
-    // Only the tilesets this layer uses load a texture.
-    std::vector<bool> used(layer->_map->tilesets.size(), false);
-    for (uint32_t gid : layer->_gids) {
-        int ts = layer->tilesetIndex(gid);
-        if (ts >= 0) used[size_t(ts)] = true;
-    }
-    layer->_textures.resize(used.size());
-    for (size_t i = 0; i < used.size(); ++i) {
-        const std::string& image = layer->_map->tilesets[i]->imageSource;
-        if (used[i] && loader && !image.empty()) layer->_textures[i] = loader(image);
-    }
+    layer->loadTextures(loader);
     layer->setContentSize(
         Size(float(info.width) * layer->_tileSize.width, float(info.height) * layer->_tileSize.height));
     layer->setPosition(info.offset);
     layer->setVisible(info.visible);
     return layer;
+}
+
+void TMXLayer::loadTextures(const TileTextureLoader& loader) {
+    if (!loader) return;
+    // Only the pictures this layer's tiles use load, each once.
+    uint32_t last = 0;
+    for (uint32_t gid : _gids) {
+        if (gid == last) continue;
+        last = gid;
+        const TMXTilesetInfo* ts = _map->tilesetForGid(gid);
+        if (!ts) continue;
+        const std::string& image = ts->imageForGid(gid);
+        if (!image.empty() && !_textures.count(image)) _textures[image] = loader(image);
+    }
+}
+
+Texture2D* TMXLayer::textureFor(const TMXTilesetInfo& tileset, uint32_t gid) const {
+    auto it = _textures.find(tileset.imageForGid(gid));
+    return it == _textures.end() ? nullptr : it->second.get();
 }
 
 Value TMXLayer::getProperty(const std::string& name) const {
@@ -76,7 +85,7 @@ uint32_t TMXLayer::getTileFlagsAt(int column, int row) const {
 void TMXLayer::setTileGID(uint32_t gid, int column, int row) {
     if (column < 0 || row < 0 || column >= _width || row >= _height) return;
     gid &= ~TMX_FLIP_MASK;
-    if (gid != 0 && tilesetIndex(gid) < 0) return;
+    if (gid != 0 && !_map->tilesetForGid(gid)) return;
     size_t k = size_t(row) * size_t(_width) + size_t(column);
     _gids[k] = gid;
     _flips[k] = 0;
@@ -90,14 +99,6 @@ Value TMXLayer::getTileProperties(uint32_t gid) const {
     return props ? Value(*props) : Value();
 }
 
-int TMXLayer::tilesetIndex(uint32_t gid) const {
-    const TMXTilesetInfo* ts = _map->tilesetForGid(gid);
-    if (!ts) return -1;
-    for (size_t i = 0; i < _map->tilesets.size(); ++i)
-        if (_map->tilesets[i].get() == ts) return int(i);
-    return -1;
-}
-
 void TMXLayer::rebuildRow(int row) {
     Row& r = _rows[size_t(row)];
     r.quads.clear();
@@ -105,20 +106,25 @@ void TMXLayer::rebuildRow(int row) {
     for (int col = 0; col < _width; ++col) {
         size_t k = size_t(row) * size_t(_width) + size_t(col);
         uint32_t gid = _gids[k];
-        int index = tilesetIndex(gid);
-        if (index < 0 || !_textures[size_t(index)]) continue;
-        const TMXTilesetInfo& ts = *_map->tilesets[size_t(index)];
-        // Tiles larger than the grid grow up and right from the cell's bottom-left, as in the editor.
-        Vec2 o(float(col) * _tileSize.width + ts.tileOffset.x, bottom + ts.tileOffset.y);
-        float w = ts.tileSize.width, h = ts.tileSize.height;
+        const TMXTilesetInfo* ts = _map->tilesetForGid(gid);
+        Texture2D* texture = ts ? textureFor(*ts, gid) : nullptr;
+        if (!texture) continue;
+        Rect rect = ts->rectForGid(gid);
+        // A collection tile whose size the file leaves out is its whole picture.
+        if (rect.size.width <= 0 || rect.size.height <= 0) rect = Rect(Vec2(), texture->getContentSize());
+        // Tiles of any size grow up and right from the cell's bottom-left, as in the editor.
+        Vec2 o(float(col) * _tileSize.width + ts->tileOffset.x, bottom + ts->tileOffset.y);
         uint32_t flags = uint32_t(_flips[k]) << 28;
-        CachedQuad q{size_t(index), ts.rectForGid(gid), {}};
+        // A diagonal flip turns the tile, so a tall tile lies wide.
+        bool turned = flags & TMX_FLIPPED_DIAGONALLY;
+        float w = turned ? rect.size.height : rect.size.width, h = turned ? rect.size.width : rect.size.height;
+        CachedQuad q{texture, rect, {}};
         // Flips go into where each texture corner lands: the diagonal swaps x and y (in the editor's
         // y-down tile space) before the horizontal and vertical flips, as the editor applies them.
         static constexpr float CORNER_U[4] = {0, 1, 1, 0}, CORNER_V[4] = {1, 1, 0, 0};  // y-down
         for (int i = 0; i < 4; ++i) {
             float u = CORNER_U[i], v = CORNER_V[i];
-            if (flags & TMX_FLIPPED_DIAGONALLY) std::swap(u, v);
+            if (turned) std::swap(u, v);
             if (flags & TMX_FLIPPED_HORIZONTALLY) u = 1 - u;
             if (flags & TMX_FLIPPED_VERTICALLY) v = 1 - v;
             q.corners[i] = o + Vec2(u * w, (1 - v) * h);
@@ -134,7 +140,7 @@ void TMXLayer::draw(Renderer& renderer, const VisitState& state) {
         if (_rows[size_t(row)].dirty) rebuildRow(row);
         for (const CachedQuad& q : _rows[size_t(row)].quads) {
             QuadCommand cmd;
-            cmd.texture = _textures[q.tileset].get();
+            cmd.texture = q.texture;
             cmd.textureRect = q.textureRect;
             for (int i = 0; i < 4; ++i) cmd.vertices[i] = state.transform.apply(q.corners[i]);
             cmd.color = color;

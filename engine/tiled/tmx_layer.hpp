@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/texture_2d.hpp"
@@ -42,7 +43,7 @@ public:
 
 private:
     struct CachedQuad {
-        size_t tileset;
+        Texture2D* texture;  // held in _textures
         Rect textureRect;
         Vec2 corners[4];  // layer space, where the texture's bottom-left, bottom-right, top-right, top-left land
     };
@@ -53,7 +54,8 @@ private:
 
     TMXLayer() = default;
     void rebuildRow(int row);
-    int tilesetIndex(uint32_t gid) const;
+    void loadTextures(const TileTextureLoader& loader);
+    Texture2D* textureFor(const TMXTilesetInfo& tileset, uint32_t gid) const;
     // The cell a point in tile units names; false outside the layer (NaN included).
     bool cellOf(const Vec2& tile, int& column, int& row) const;
 
@@ -65,7 +67,8 @@ private:
     std::vector<uint32_t> _gids;
     std::vector<uint8_t> _flips;
     std::shared_ptr<const TMXMapInfo> _map;
-    std::vector<RefPtr<Texture2D>> _textures;  // one per tileset of the map
+    // By image name, the pictures this layer's tiles use (a collection tile has its own).
+    std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
     std::vector<Row> _rows;
 };
 

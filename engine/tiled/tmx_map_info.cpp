@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/base64.hpp"
@@ -154,6 +156,7 @@ private:
         map.mapSize = Size(float(w), float(h));
         map.tileSize = Size(float(tw), float(th));
         _mapPixelHeight = float(h * th);
+        _map = &map;
         readProperties(root, map.properties);
         if (!readChildren(root, map, Inherited{}, 0)) return false;
         std::stable_sort(map.tilesets.begin(), map.tilesets.end(),
@@ -208,6 +211,21 @@ private:
         return true;
     }
 
+    // A file named by the map (tileset, template), parsed into `doc`; its root must be `root`.
+    const XMLElement* loadXML(const std::string& path, const char* root, tinyxml2::XMLDocument& doc) {
+        auto text = FileUtils::getInstance().getDataFromFile(path);
+        if (!text) {
+            fail(std::string(root) + " file \"" + path + "\" not found");
+            return nullptr;
+        }
+        if (doc.Parse(reinterpret_cast<const char*>(text->data()), text->size()) != tinyxml2::XML_SUCCESS ||
+            !doc.RootElement() || std::strcmp(doc.RootElement()->Name(), root) != 0) {
+            fail(std::string(root) + " file \"" + path + "\" is not a " + root);
+            return nullptr;
+        }
+        return doc.RootElement();
+    }
+
     std::shared_ptr<const TMXTilesetInfo> readTileset(const XMLElement* e) {
         auto ts = std::make_shared<TMXTilesetInfo>();
         int64_t first;
@@ -220,76 +238,96 @@ private:
         tinyxml2::XMLDocument external;
         const XMLElement* def = e;
         if (const char* source = e->Attribute("source")) {
-            std::string path;
-            if (!resolveName(source, _dir, path)) return nullptr;
-            auto text = FileUtils::getInstance().getDataFromFile(path);
-            if (!text) {
-                fail("tileset file \"" + path + "\" not found");
-                return nullptr;
-            }
-            if (external.Parse(reinterpret_cast<const char*>(text->data()), text->size()) != tinyxml2::XML_SUCCESS ||
-                !external.RootElement() || std::strcmp(external.RootElement()->Name(), "tileset") != 0) {
-                fail("tileset file \"" + path + "\" is not a tileset");
-                return nullptr;
-            }
-            def = external.RootElement();
-            dir = directoryOf(path);
+            if (!resolveName(source, _dir, ts->source)) return nullptr;
+            def = loadXML(ts->source, "tileset", external);
+            if (!def) return nullptr;
+            dir = directoryOf(ts->source);
         }
-        ts->name = attr(def, "name");
+        if (!readTilesetBody(def, dir, *ts)) return nullptr;
+        return ts;
+    }
+
+    bool readImage(const XMLElement* image, const std::string& dir, std::string& source, Size& size) {
+        if (const char* name = image->Attribute("source"))
+            if (!resolveName(name, dir, source)) return false;
+        int iw = std::clamp(intAttr(image, "width", 0), 0, MAX_SIDE * 4);
+        int ih = std::clamp(intAttr(image, "height", 0), 0, MAX_SIDE * 4);
+        size = Size(float(iw), float(ih));
+        return true;
+    }
+
+    bool readTilesetBody(const XMLElement* def, const std::string& dir, TMXTilesetInfo& ts) {
+        ts.name = attr(def, "name");
         int64_t tw, th;
         if (!readInt(def, "tilewidth", tw) || !readInt(def, "tileheight", th) || tw <= 0 || th <= 0 ||
-            tw > MAX_TILE_PIXELS || th > MAX_TILE_PIXELS) {
-            fail("tileset \"" + ts->name + "\" has no valid tile size");
-            return nullptr;
-        }
-        ts->tileSize = Size(float(tw), float(th));
-        ts->spacing = std::clamp(intAttr(def, "spacing", 0), 0, MAX_TILE_PIXELS);
-        ts->margin = std::clamp(intAttr(def, "margin", 0), 0, MAX_TILE_PIXELS);
+            tw > MAX_TILE_PIXELS || th > MAX_TILE_PIXELS)
+            return fail("tileset \"" + ts.name + "\" has no valid tile size");
+        ts.tileSize = Size(float(tw), float(th));
+        ts.spacing = std::clamp(intAttr(def, "spacing", 0), 0, MAX_TILE_PIXELS);
+        ts.margin = std::clamp(intAttr(def, "margin", 0), 0, MAX_TILE_PIXELS);
         if (const XMLElement* off = def->FirstChildElement("tileoffset"))
-            ts->tileOffset = Vec2(floatAttr(off, "x", 0), -floatAttr(off, "y", 0));
-        if (const XMLElement* image = def->FirstChildElement("image")) {
-            if (const char* source = image->Attribute("source")) {
-                if (!resolveName(source, dir, ts->imageSource)) return nullptr;
-            }
-            int iw = std::clamp(intAttr(image, "width", 0), 0, MAX_SIDE * 4);
-            int ih = std::clamp(intAttr(image, "height", 0), 0, MAX_SIDE * 4);
-            ts->imageSize = Size(float(iw), float(ih));
+            ts.tileOffset = Vec2(floatAttr(off, "x", 0), -floatAttr(off, "y", 0));
+        const XMLElement* image = def->FirstChildElement("image");
+        if (image && !readImage(image, dir, ts.imageSource, ts.imageSize)) return false;
+        // Without a tileset picture, tiles that bring their own make an image collection.
+        for (const XMLElement* t = def->FirstChildElement("tile"); t && !image; t = t->NextSiblingElement("tile"))
+            ts.collection = ts.collection || t->FirstChildElement("image");
+        uint32_t highestId = 0;
+        bool anyTile = false;
+        if (!readTiles(def, dir, ts, highestId, anyTile)) return false;
+        if (ts.collection) {
+            ts.tileCount = uint32_t(ts.tileImages.size());
+            if (uint64_t(ts.firstGid) + highestId >= (TMX_FLIP_MASK >> 4))
+                return fail("tileset \"" + ts.name + "\" gids overflow");
+            return true;
         }
+        return countGrid(def, ts, anyTile ? int64_t(highestId) + 1 : 0);
+    }
+
+    bool readTiles(const XMLElement* def, const std::string& dir, TMXTilesetInfo& ts, uint32_t& highestId,
+                   bool& anyTile) {
+        for (const XMLElement* t = def->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
+            int64_t id;
+            if (!readInt(t, "id", id) || id < 0 || id >= MAX_TILESET_TILES)
+                return fail("tileset \"" + ts.name + "\" has a tile with an invalid id");
+            ValueMap props;
+            readProperties(t, props);
+            if (!props.empty()) ts.tileProperties[uint32_t(id)] = std::move(props);
+            highestId = std::max(highestId, uint32_t(id));
+            anyTile = true;
+            if (!ts.collection) continue;
+            TMXTileImage& tile = ts.tileImages[uint32_t(id)];
+            Size size;
+            if (const XMLElement* image = t->FirstChildElement("image"))
+                if (!readImage(image, dir, tile.source, size)) return false;
+            // A part of the picture when the tile says so, else all of it.
+            auto side = [&](const char* name, float whole) {
+                return float(std::clamp(intAttr(t, name, int(whole)), 0, MAX_SIDE * 4));
+            };
+            tile.rect = Rect(side("x", 0), side("y", 0), side("width", size.width), side("height", size.height));
+        }
+        return true;
+    }
+
+    // A grid tileset: tile count and columns as written, else as many as the picture holds.
+    bool countGrid(const XMLElement* def, TMXTilesetInfo& ts, int64_t listed) {
         int64_t count = 0, columns = 0;
         bool hasCount = readInt(def, "tilecount", count);
         bool hasColumns = readInt(def, "columns", columns);
         auto fits = [&](float image, float tile) {
-            return image > ts->margin ? int((image - 2 * ts->margin + ts->spacing) / (tile + ts->spacing)) : 0;
+            return image > ts.margin ? int((image - 2 * ts.margin + ts.spacing) / (tile + ts.spacing)) : 0;
         };
-        if (!hasColumns || columns <= 0) columns = fits(ts->imageSize.width, ts->tileSize.width);
-        if (!hasCount) count = int64_t(columns) * fits(ts->imageSize.height, ts->tileSize.height);
-        uint32_t highestId = 0;
-        bool anyTile = false;
-        for (const XMLElement* t = def->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
-            int64_t id;
-            if (!readInt(t, "id", id) || id < 0 || id >= MAX_TILESET_TILES) {
-                fail("tileset \"" + ts->name + "\" has a tile with an invalid id");
-                return nullptr;
-            }
-            ValueMap props;
-            readProperties(t, props);
-            if (!props.empty()) ts->tileProperties[uint32_t(id)] = std::move(props);
-            highestId = std::max(highestId, uint32_t(id));
-            anyTile = true;
-        }
-        // Image collections have no grid: their tiles are the listed ones.
-        if (count <= 0 && anyTile) count = int64_t(highestId) + 1;
-        if (count < 0 || count > MAX_TILESET_TILES || columns < 0 || columns > MAX_TILESET_TILES) {
-            fail("tileset \"" + ts->name + "\" has an invalid tile count");
-            return nullptr;
-        }
-        ts->tileCount = uint32_t(count);
-        ts->columns = int(columns);
-        if (uint64_t(ts->firstGid) + ts->tileCount > (TMX_FLIP_MASK >> 4)) {
-            fail("tileset \"" + ts->name + "\" gids overflow");
-            return nullptr;
-        }
-        return ts;
+        if (!hasColumns || columns <= 0) columns = fits(ts.imageSize.width, ts.tileSize.width);
+        if (!hasCount) count = int64_t(columns) * fits(ts.imageSize.height, ts.tileSize.height);
+        // Without a picture or a count, the listed tiles are the tiles.
+        if (count <= 0) count = listed;
+        if (count < 0 || count > MAX_TILESET_TILES || columns < 0 || columns > MAX_TILESET_TILES)
+            return fail("tileset \"" + ts.name + "\" has an invalid tile count");
+        ts.tileCount = uint32_t(count);
+        ts.columns = int(columns);
+        if (uint64_t(ts.firstGid) + ts.tileCount > (TMX_FLIP_MASK >> 4))
+            return fail("tileset \"" + ts.name + "\" gids overflow");
+        return true;
     }
 
     bool readLayer(const XMLElement* e, TMXLayerInfo& layer) {
@@ -387,40 +425,120 @@ private:
             if (group.objects.size() >= MAX_OBJECTS)
                 return fail("object group \"" + group.name + "\" has too many objects");
             ValueMap obj;
-            // Custom properties first, so the built-in fields win over a property of the same name.
-            readProperties(o, obj);
-            obj["id"] = intAttr(o, "id", 0);
-            obj["name"] = attr(o, "name");
-            std::string type = attr(o, "type");
-            if (type.empty()) type = attr(o, "class");
-            obj["type"] = type;
-            float x = floatAttr(o, "x", 0), y = floatAttr(o, "y", 0);
-            float w = floatAttr(o, "width", 0), h = floatAttr(o, "height", 0);
-            if (o->Attribute("gid")) {
-                int64_t gid;
-                if (readInt(o, "gid", gid) && gid > 0 && gid <= 0xFFFFFFFFll)
-                    obj["gid"] = int(uint32_t(gid) & ~TMX_FLIP_MASK);
-            }
-            // Tile objects are anchored at their bottom-left already; others at their top-left.
-            float bottom = o->Attribute("gid") ? y : y + h;
-            float left = x + group.offset.x, lower = _mapPixelHeight - bottom + group.offset.y;
-            if (!std::isfinite(left) || !std::isfinite(lower))
-                return fail("object group \"" + group.name + "\": object position out of range");
-            obj["x"] = left;
-            obj["y"] = lower;
-            obj["width"] = w;
-            obj["height"] = h;
-            if (const XMLElement* poly = o->FirstChildElement("polygon")) {
-                ValueVector pts;
-                if (!readPoints(poly, pts, group.name)) return false;
-                obj["points"] = std::move(pts);
-            }
-            if (const XMLElement* line = o->FirstChildElement("polyline")) {
-                ValueVector pts;
-                if (!readPoints(line, pts, group.name)) return false;
-                obj["polylinePoints"] = std::move(pts);
-            }
+            if (!readObject(o, group, obj)) return false;
             group.objects.emplace_back(std::move(obj));
+        }
+        return true;
+    }
+
+    // A template as this map uses it: its object, and how its tile's gid becomes one of this map.
+    struct Template {
+        std::unique_ptr<tinyxml2::XMLDocument> doc;
+        const XMLElement* object = nullptr;
+        int64_t gidShift = 0;
+    };
+
+    const Template* loadTemplate(const std::string& name) {
+        std::string path;
+        if (!resolveName(name, _dir, path)) return nullptr;
+        if (auto it = _templates.find(path); it != _templates.end()) return &it->second;
+        Template t;
+        t.doc = std::make_unique<tinyxml2::XMLDocument>();
+        const XMLElement* root = loadXML(path, "template", *t.doc);
+        if (!root) return nullptr;
+        t.object = root->FirstChildElement("object");
+        if (!t.object) {
+            fail("template file \"" + path + "\" has no object");
+            return nullptr;
+        }
+        if (t.object->Attribute("gid") && !mapTemplateTileset(root, path, t)) return nullptr;
+        return &_templates.emplace(path, std::move(t)).first->second;
+    }
+
+    // A template's gid counts in its own tileset list; the map lists the same tileset file at its own gid.
+    bool mapTemplateTileset(const XMLElement* root, const std::string& path, Template& t) {
+        const XMLElement* ts = root->FirstChildElement("tileset");
+        int64_t first;
+        const char* source = ts ? ts->Attribute("source") : nullptr;
+        if (!source || !readInt(ts, "firstgid", first))
+            return fail("template file \"" + path + "\": its tile needs a tileset file (.tsx)");
+        std::string resolved;
+        if (!resolveName(source, directoryOf(path), resolved)) return false;
+        for (const auto& own : _map->tilesets) {
+            if (own->source != resolved) continue;
+            t.gidShift = int64_t(own->firstGid) - first;
+            return true;
+        }
+        return fail("template file \"" + path + "\" uses tileset \"" + resolved + "\", which the map does not list");
+    }
+
+    bool readObject(const XMLElement* o, const TMXObjectGroupInfo& group, ValueMap& obj) {
+        const XMLElement* base = nullptr;
+        int64_t templateShift = 0;
+        if (const char* name = o->Attribute("template")) {
+            const Template* t = loadTemplate(name);
+            if (!t) return false;
+            base = t->object;
+            templateShift = t->gidShift;
+        }
+        // The instance's own value wins over the template's.
+        auto owner = [&](const char* name) { return o->Attribute(name) || !base || !base->Attribute(name) ? o : base; };
+        // Custom properties first, so the built-in fields win over a property of the same name.
+        if (base) readProperties(base, obj);
+        readProperties(o, obj);
+        obj["id"] = intAttr(o, "id", 0);
+        obj["name"] = attr(owner("name"), "name");
+        std::string type = attr(owner("type"), "type");
+        if (type.empty()) type = attr(owner("class"), "class");
+        obj["type"] = type;
+        float x = floatAttr(o, "x", 0), y = floatAttr(o, "y", 0);
+        float w = floatAttr(owner("width"), "width", 0), h = floatAttr(owner("height"), "height", 0);
+        const XMLElement* tile = owner("gid");
+        if (tile->Attribute("gid")) {
+            int64_t gid;
+            int64_t shift = tile == o ? 0 : templateShift;
+            if (readInt(tile, "gid", gid) && gid > 0 && gid <= 0xFFFFFFFFll) {
+                int64_t mapped = int64_t(uint32_t(gid) & ~TMX_FLIP_MASK) + shift;
+                if (mapped > 0 && mapped < int64_t(TMX_FLIP_MASK)) obj["gid"] = int(mapped);
+            }
+        }
+        if (const XMLElement* turn = owner("rotation"); turn->Attribute("rotation"))
+            obj["rotation"] = floatAttr(turn, "rotation", 0);
+        // Tile objects are anchored at their bottom-left already; others at their top-left.
+        float bottom = tile->Attribute("gid") ? y : y + h;
+        float left = x + group.offset.x, lower = _mapPixelHeight - bottom + group.offset.y;
+        if (!std::isfinite(left) || !std::isfinite(lower))
+            return fail("object group \"" + group.name + "\": object position out of range");
+        obj["x"] = left;
+        obj["y"] = lower;
+        obj["width"] = w;
+        obj["height"] = h;
+        return readShape(base && !hasShape(o) ? base : o, obj, group.name);
+    }
+
+    static bool hasShape(const XMLElement* o) {
+        for (const char* kind : {"polygon", "polyline", "ellipse", "point", "text"})
+            if (o->FirstChildElement(kind)) return true;
+        return false;
+    }
+
+    bool readShape(const XMLElement* o, ValueMap& obj, const std::string& group) {
+        if (const XMLElement* poly = o->FirstChildElement("polygon")) {
+            ValueVector pts;
+            if (!readPoints(poly, pts, group)) return false;
+            obj["points"] = std::move(pts);
+            obj["shape"] = "polygon";
+        } else if (const XMLElement* line = o->FirstChildElement("polyline")) {
+            ValueVector pts;
+            if (!readPoints(line, pts, group)) return false;
+            obj["polylinePoints"] = std::move(pts);
+            obj["shape"] = "polyline";
+        } else if (const XMLElement* text = o->FirstChildElement("text")) {
+            obj["shape"] = "text";
+            obj["text"] = std::string(text->GetText() ? text->GetText() : "");
+        } else {
+            for (const char* kind : {"ellipse", "point"})
+                if (o->FirstChildElement(kind)) obj["shape"] = kind;
         }
         return true;
     }
@@ -451,12 +569,31 @@ private:
     std::string _error;
     float _mapPixelHeight = 0;
     int64_t _totalTiles = 0;
+    const TMXMapInfo* _map = nullptr;
+    std::unordered_map<std::string, Template> _templates;  // by resolved name, each file read once
 };
 
 }  // namespace
 
+bool TMXTilesetInfo::containsGid(uint32_t gid) const {
+    if (gid < firstGid) return false;
+    uint32_t id = gid - firstGid;
+    return collection ? tileImages.count(id) != 0 : id < tileCount;
+}
+
+const std::string& TMXTilesetInfo::imageForGid(uint32_t gid) const {
+    static const std::string NONE;
+    if (!collection) return imageSource;
+    auto it = tileImages.find(gid - firstGid);
+    return it == tileImages.end() ? NONE : it->second.source;
+}
+
 Rect TMXTilesetInfo::rectForGid(uint32_t gid) const {
     uint32_t id = gid - firstGid;
+    if (collection) {
+        auto it = tileImages.find(id);
+        return it == tileImages.end() ? Rect() : it->second.rect;
+    }
     int cols = std::max(columns, 1);
     float x = float(margin) + float(int(id % uint32_t(cols))) * (tileSize.width + float(spacing));
     float y = float(margin) + float(int(id / uint32_t(cols))) * (tileSize.height + float(spacing));

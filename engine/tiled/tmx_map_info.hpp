@@ -19,8 +19,15 @@ constexpr uint32_t TMX_FLIPPED_DIAGONALLY = 0x20000000u;
 constexpr uint32_t TMX_ROTATED_HEXAGONAL = 0x10000000u;
 constexpr uint32_t TMX_FLIP_MASK = 0xF0000000u;
 
+// One tile of an image-collection tileset: its own picture, or a part of it.
+struct TMXTileImage {
+    std::string source;  // resolved like the tileset's image; may be empty (the tile draws nothing)
+    Rect rect;           // in the picture, top-left origin; a zero size means the whole picture
+};
+
 struct TMXTilesetInfo {
     std::string name;
+    std::string source;  // the resolved ".tsx" name of an external tileset; empty when embedded
     uint32_t firstGid = 1;
     uint32_t tileCount = 0;
     int columns = 0;
@@ -30,10 +37,16 @@ struct TMXTilesetInfo {
     std::string imageSource;  // resolved through the search paths, e.g. "Maps/tiles.png"; may be empty
     Size imageSize;           // as written in the file; 0 when not given
     std::unordered_map<uint32_t, ValueMap> tileProperties;  // keyed by local tile id
+    // An image collection has no grid: its tiles are the listed ids (gaps allowed), each with its own
+    // picture and size. Then `tileCount` is the number of tiles and `tileSize` the largest one.
+    bool collection = false;
+    std::unordered_map<uint32_t, TMXTileImage> tileImages;  // keyed by local tile id; collections only
 
-    bool containsGid(uint32_t gid) const { return gid >= firstGid && gid - firstGid < tileCount; }
-    // Pixel rectangle of a tile in the image, top-left origin.
+    bool containsGid(uint32_t gid) const;
+    // Pixel rectangle of a tile in its image, top-left origin (for a collection tile, as written).
     Rect rectForGid(uint32_t gid) const;
+    // The picture a tile is drawn from: the tileset's image, or a collection tile's own.
+    const std::string& imageForGid(uint32_t gid) const;
 };
 
 struct TMXLayerInfo {
@@ -56,8 +69,12 @@ struct TMXObjectGroupInfo {
 
 // A parsed orthogonal Tiled map.
 // Object coordinates: origin at the bottom-left of the map, y up; "x" and "y" at the object's bottom-left
-// corner; "width" and "height" in pixels; "points" / "polylinePoints" offsets from the object, y down as
-// Tiled writes them. Every property is kept as a string.
+// corner (before any rotation); "width" and "height" in pixels; "points" / "polylinePoints" offsets from
+// the object, y down as Tiled writes them. "rotation" (degrees clockwise about the point Tiled rotates
+// round: the top-left corner, the bottom-left for tile objects) is there when the object is turned.
+// "shape" names objects that are not plain rectangles or tiles: "ellipse", "point", "polygon",
+// "polyline" or "text" (a text object also has "text"). An object made from a template (".tx") carries
+// the template's fields and properties under its own. Every custom property is kept as a string.
 struct TMXMapInfo {
     Size mapSize;   // in tiles
     Size tileSize;  // in pixels

@@ -199,7 +199,8 @@ TEST(ParticleSimulationTest, AbsurdDescriptionsAreClampedNeverHangOrGoNonFinite)
         EXPECT_GE(d.totalParticles, 0);
         EXPECT_LE(d.totalParticles, ParticleDescription::MAX_PARTICLES);
         EXPECT_GE(d.life, 0.0f);
-        EXPECT_LE(d.emissionRate, ParticleDescription::MAX_EMISSION_RATE);
+        EXPECT_TRUE(d.emissionRate <= ParticleDescription::MAX_EMISSION_RATE ||
+                    d.emissionRate == ParticleDescription::EMISSION_RATE_BURST);
         sim.update(1000.0f, Vec2());  // one enormous step
         for (int i = 0; i < 120; ++i) sim.update(DT, Vec2());
         EXPECT_LE(static_cast<int>(sim.getParticleCount()), d.totalParticles);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/file_utils.hpp"
+#include "engine/base/random.hpp"
 #include "engine/render/recording_renderer.hpp"
 #include "tests/support/manual_director.hpp"
 #include "tests/support/render_probe.hpp"
@@ -148,4 +150,34 @@ TEST(ParticleSystemTest, InARunningSceneItUpdatesEveryFrameAndLeavesWhenDone) {
     director.advance(0.1f);
     EXPECT_EQ(system->getParent(), nullptr);
     EXPECT_EQ(system->getReferenceCount(), 1);  // only this test holds it now
+}
+
+TEST(ParticleSystemTest, ADescriptionWithNoParticleLifeEmitsItsWholeCountAtOnce) {
+    engine::FileUtils::getInstance().addSearchPath(std::string(PLATFORMER_SOURCE_DIR) + "/tests/engine/fx/");
+    engine::Random::seed(3);
+    RefPtr<ParticleSystem> ring = ParticleSystem::create("descriptions/explosion_ring.plist");
+    engine::FileUtils::freeInstance();
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->getDescription().emissionRate, engine::ParticleDescription::EMISSION_RATE_BURST);
+    ring->update(DT);
+    // Lives spread 0.8 s either side of none: the half given more than one step is on show.
+    const size_t shown = ring->getParticleCount();
+    EXPECT_GT(shown, 12u);
+    EXPECT_LE(shown, 48u);
+    RecordingRenderer renderer;
+    ring->visit(renderer, engine::VisitState{});
+    EXPECT_EQ(renderer.entries().size(), shown);
+    // A zero duration bursts once; the ring then fades out.
+    EXPECT_FALSE(ring->isActive());
+    for (int i = 0; i < 60; ++i) {
+        ring->update(DT);
+        ASSERT_LE(ring->getParticleCount(), shown);
+    }
+    EXPECT_EQ(ring->getParticleCount(), 0u);
+
+    // A rate written in the description still wins over the count over the life.
+    ValueMap paced = oneStillParticle();
+    paced["particleLifespan"] = 0.0;
+    paced["emissionRate"] = 10;
+    EXPECT_EQ(ParticleSystem::createWithDictionary(paced)->getDescription().emissionRate, 10.0f);
 }

@@ -39,3 +39,40 @@ TEST(SoftwareRendererTest, CommandsWithNonFiniteCornersDrawNothing) {
     EXPECT_TRUE(closeTo(pixelAt(*img, 5, 35), Color4B::RED)) << describe(pixelAt(*img, 5, 35));
     EXPECT_TRUE(closeTo(pixelAt(*img, 35, 5), Color4B::BLACK)) << describe(pixelAt(*img, 35, 5));
 }
+
+// Textured triangles sample the texture where their coordinates say, tinted by the vertex colour.
+TEST(SoftwareRendererTest, TexturedTrianglesShowTheirPartOfTheTextureTinted) {
+    auto renderer = SoftwareRenderer::create(40, 40);
+    ASSERT_TRUE(renderer);
+    auto texture = testing_support::quadrantTexture(8, 8);
+    const Color4B GREEN(0, 255, 0, 255);
+    struct Case {
+        const char* what;
+        Vec2 bottomLeft, bottomRight, topRight, topLeft;  // texture coordinates at those corners
+        Color4B tint, upperLeft, lowerRight;
+    } cases[] = {
+        {"upright", {0, 1}, {1, 1}, {1, 0}, {0, 0}, Color4B::WHITE, Color4B::RED, Color4B::WHITE},
+        {"mirrored and tinted",
+         {1, 1},
+         {0, 1},
+         {0, 0},
+         {1, 0},
+         Color4B(128, 128, 128, 255),
+         Color4B(0, 128, 0, 255),
+         Color4B(0, 0, 128, 255)},
+        {"the top half stretched", {0, 0.5f}, {1, 0.5f}, {1, 0}, {0, 0}, Color4B::WHITE, Color4B::RED, GREEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->clear(Color4B::BLACK);
+        TrianglesCommand tri;
+        tri.texture = texture.get();
+        tri.vertices = {Vec2(0, 0), Vec2(40, 0), Vec2(40, 40), Vec2(0, 0), Vec2(40, 40), Vec2(0, 40)};
+        tri.texCoords = {c.bottomLeft, c.bottomRight, c.topRight, c.bottomLeft, c.topRight, c.topLeft};
+        tri.colors = {c.tint};
+        renderer->drawTriangles(tri);
+        auto img = renderer->readPixels();
+        EXPECT_TRUE(closeTo(pixelAt(*img, 10, 30), c.upperLeft)) << describe(pixelAt(*img, 10, 30));
+        EXPECT_TRUE(closeTo(pixelAt(*img, 30, 10), c.lowerRight)) << describe(pixelAt(*img, 30, 10));
+    }
+}

@@ -195,6 +195,21 @@ TEST_F(TMXTiledMapTest, BadMapsReportAnErrorAndBuildNothing) {
          R"(<map width="2" height="2" tilewidth="48" tileheight="48"><tileset firstgid="1" tilewidth="4" tileheight="4"><image source="/etc/x.png"/></tileset></map>)",
          "refused"},
         {"infinite map", R"(<map width="2" height="2" tilewidth="48" tileheight="48" infinite="1"/>)", "infinite"},
+        {"missing template",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><objectgroup name="O"><object template="maps/templates/none.tx"/></objectgroup></map>)",
+         "not found"},
+        {"escaping template name",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><objectgroup name="O"><object template="../maps/templates/pond.tx"/></objectgroup></map>)",
+         "refused"},
+        {"template that is not one",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><objectgroup name="O"><object template="maps/tiles.tsx"/></objectgroup></map>)",
+         "not a template"},
+        {"template tileset the map lacks",
+         R"(<map width="2" height="2" tilewidth="48" tileheight="48"><objectgroup name="O"><object template="maps/templates/crate.tx"/></objectgroup></map>)",
+         "does not list"},
+        {"gid in a collection's gap",
+         R"(<map width="1" height="1" tilewidth="48" tileheight="48"><tileset firstgid="1" source="maps/collection.tsx"/><layer name="L" width="1" height="1"><data encoding="csv">2</data></layer></map>)",
+         "beyond"},
         {"object beyond floats",
          R"(<map width="2" height="2" tilewidth="48" tileheight="48"><objectgroup name="O" offsety="-3e38"><object y="-3e38"/></objectgroup></map>)",
          "out of range"},
@@ -361,4 +376,140 @@ TEST_F(TMXTiledMapTest, DrawsTilesFromTheTilesetPicture) {
     for (const Probe& p : probes)
         EXPECT_TRUE(closeTo(pixelAt(*image, p.x, p.y), p.color))
             << p.x << "," << p.y << " is " << describe(pixelAt(*image, p.x, p.y));
+}
+
+TEST_F(TMXTiledMapTest, ImageCollectionsWithGapsDrawEachTileFromItsOwnPictureAtItsOwnSize) {
+    std::map<std::string, RefPtr<Texture2D>> textures;
+    TMXTiledMap::setTextureLoader([&](const std::string& name) {
+        return textures[name] = Texture2D::createWithPixels(1, 1, {255, 255, 255, 255});
+    });
+    std::string error;
+    auto map = TMXTiledMap::create("maps/collection.tmx", &error);
+    ASSERT_TRUE(map) << error;
+    const TMXTilesetInfo* props = map->getMapInfo().tilesetForGid(9);
+    ASSERT_TRUE(props);
+    EXPECT_TRUE(props->collection);
+    EXPECT_EQ(props->tileCount, 3u);
+    for (uint32_t gid : {9u, 12u, 16u}) EXPECT_EQ(map->getMapInfo().tilesetForGid(gid), props) << gid;
+    for (uint32_t gid : {10u, 11u, 13u, 17u}) EXPECT_FALSE(map->getMapInfo().tilesetForGid(gid)) << gid;
+    EXPECT_EQ(map->getPropertiesForGID(12).asValueMap().at("prototype"), Value("tree"));
+    std::vector<std::string> loaded;
+    for (const auto& [name, texture] : textures) loaded.push_back(name);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"maps/props/crate.png", "maps/props/strip.png", "maps/props/tree.png",
+                                                "maps/tiles.png"}));
+
+    RecordingRenderer renderer;
+    map->visit(renderer, VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 4u);
+    struct Expected {
+        const char* image;
+        Rect textureRect;
+        Vec2 bottomLeft, topRight;
+    } expected[] = {
+        {"maps/tiles.png", Rect(1, 1, 48, 48), Vec2(0, 48), Vec2(48, 96)},
+        // A part of its picture, standing on the cell's bottom edge.
+        {"maps/props/strip.png", Rect(16, 0, 16, 32), Vec2(144, 48), Vec2(160, 80)},
+        {"maps/props/crate.png", Rect(0, 0, 48, 48), Vec2(0, 0), Vec2(48, 48)},
+        // Taller and wider than its cell: grows up and right from the cell's bottom-left.
+        {"maps/props/tree.png", Rect(0, 0, 64, 96), Vec2(48, 0), Vec2(112, 96)},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].image);
+        const QuadCommand& quad = renderer.entries()[i].quad;
+        EXPECT_EQ(quad.texture, textures[expected[i].image].get());
+        EXPECT_EQ(quad.textureRect, expected[i].textureRect);
+        EXPECT_EQ(quad.vertices[0], expected[i].bottomLeft);
+        EXPECT_EQ(quad.vertices[2], expected[i].topRight);
+    }
+}
+
+TEST_F(TMXTiledMapTest, CollectionTilesShowAsTheEditorDrawsThem) {
+    using namespace testing_support;
+    TempDir dir;
+    auto tall = quadrantTexture(16, 32);
+    auto small = solidTexture(16, 16, Color4B(255, 255, 0, 255));
+    ASSERT_TRUE(Image::createWithPixels(16, 32, tall->getPixels())->saveToFile(dir.file("tall.png")));
+    ASSERT_TRUE(Image::createWithPixels(16, 16, small->getPixels())->saveToFile(dir.file("small.png")));
+    // Ids 0 and 2 (a gap at 1); no sizes written for the pictures.
+    dir.write("m.tmx", R"(<map width="2" height="2" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="c" tilewidth="16" tileheight="32" tilecount="2" columns="0">
+  <grid orientation="orthogonal" width="1" height="1"/>
+  <tile id="0"><image source="small.png"/></tile>
+  <tile id="2"><image source="tall.png"/></tile>
+ </tileset>
+ <layer name="L" width="2" height="2"><data encoding="csv">0,0,1,3</data></layer></map>)");
+    FileUtils::getInstance().addSearchPath(dir.path());
+    std::string error;
+    auto map = TMXTiledMap::create("m.tmx", &error);
+    ASSERT_TRUE(map) << error;
+    auto renderer = renderTree(*map, 32, 32);
+    ASSERT_TRUE(renderer);
+    auto image = renderer->readPixels();
+    keepForInspection(*image, "tmx_collection");
+    const Color4B YELLOW(255, 255, 0, 255), GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255), BLACK = Color4B::BLACK;
+    struct Probe {
+        int x, y;
+        Color4B color;
+    } probes[] = {
+        {8, 8, YELLOW},
+        {8, 24, BLACK},  // the small tile in its cell, nothing above it
+        // The tall tile stands on its cell and reaches into the one above, upright.
+        {20, 28, Color4B::RED},
+        {28, 28, GREEN},
+        {20, 4, BLUE},
+        {28, 4, Color4B::WHITE},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(closeTo(pixelAt(*image, p.x, p.y), p.color))
+            << p.x << "," << p.y << " is " << describe(pixelAt(*image, p.x, p.y));
+}
+
+TEST_F(TMXTiledMapTest, TemplatesFillObjectsUnderTheInstancesOwnValuesAndShapesAreNamed) {
+    std::string error;
+    auto map = TMXTiledMap::create("maps/collection.tmx", &error);
+    ASSERT_TRUE(map) << error;
+    TMXObjectGroup* group = map->getObjectGroup("Entities");
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->getObjects().size(), 7u);
+    auto object = [&](size_t i) { return group->getObjects()[i].asValueMap(); };
+    auto text = [](const ValueMap& o, const char* key) { return o.count(key) ? o.at(key).asString() : "(none)"; };
+
+    // The template's tile (its gid 1 in its own tileset list) is the map's gid 9; anchored as a tile.
+    ValueMap crate = object(0);
+    EXPECT_EQ(text(crate, "name"), "crate");
+    EXPECT_EQ(text(crate, "type"), "Crate");
+    EXPECT_EQ(crate.at("gid").asInt(), 9);
+    EXPECT_FLOAT_EQ(crate.at("width").asFloat(), 48);
+    EXPECT_FLOAT_EQ(crate.at("y").asFloat(), 144 - 96);
+    EXPECT_EQ(text(crate, "hp"), "3");
+    EXPECT_EQ(text(crate, "prototype"), "crate");
+    EXPECT_EQ(crate.count("rotation"), 0u);
+    EXPECT_EQ(crate.count("shape"), 0u);
+
+    ValueMap big = object(1);
+    EXPECT_EQ(text(big, "name"), "big crate");
+    EXPECT_EQ(big.at("gid").asInt(), 9);
+    EXPECT_FLOAT_EQ(big.at("width").asFloat(), 96);
+    EXPECT_FLOAT_EQ(big.at("y").asFloat(), 0);
+    EXPECT_FLOAT_EQ(big.at("rotation").asFloat(), 90);
+    EXPECT_EQ(text(big, "hp"), "5");
+    EXPECT_EQ(text(big, "prototype"), "crate");
+
+    ValueMap pond = object(2);
+    EXPECT_EQ(text(pond, "shape"), "ellipse");
+    EXPECT_EQ(text(pond, "type"), "Water");
+    EXPECT_EQ(text(pond, "depth"), "2");
+    EXPECT_FLOAT_EQ(pond.at("height").asFloat(), 48);
+    EXPECT_FLOAT_EQ(pond.at("y").asFloat(), 144 - 24 - 48);
+    // An instance that redraws the template's shape keeps its own.
+    ValueMap reshaped = object(3);
+    EXPECT_EQ(text(reshaped, "shape"), "polygon");
+    EXPECT_EQ(text(reshaped, "name"), "pond");
+    EXPECT_EQ(reshaped.at("points").asValueVector().size(), 3u);
+
+    EXPECT_EQ(text(object(4), "shape"), "point");
+    EXPECT_EQ(text(object(5), "shape"), "text");
+    EXPECT_EQ(text(object(5), "text"), "Jump!");
+    EXPECT_EQ(object(6).count("shape"), 0u);
+    EXPECT_FLOAT_EQ(object(6).at("rotation").asFloat(), -30);
 }

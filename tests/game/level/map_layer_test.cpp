@@ -5,6 +5,7 @@
 #include <box2d/b2_fixture.h>
 
 #include "data/data_enums.hpp"
+#include "engine/render/recording_renderer.hpp"
 #include "engine/tiled/tmx_layer.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/physics/body_user_data.hpp"
@@ -261,3 +262,37 @@ TEST_F(LevelFixture, PiecesThatCannotBeBuiltAreLeftOutOfTheFillWithoutEndingOrHa
 }
 
 }  // namespace
+
+TEST_F(LevelFixture, CollectionTilesWithGapsBecomeEntitiesAndOverlaysDrawThemAtTheirOwnSize) {
+    // An image collection as the editor saves it: ids 2 and 5 only, a 48 x 96 lamp and a coin.
+    dir.write("Maps/props.tsx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<tileset version="1.10" name="props" tilewidth="48" tileheight="96" tilecount="2" columns="0">
+ <grid orientation="orthogonal" width="1" height="1"/>
+ <tile id="2"><image source="props/lamp.png" width="48" height="96"/></tile>
+ <tile id="5">
+  <properties><property name="prototype" value="coin"/></properties>
+  <image source="props/coin.png" width="48" height="48"/>
+ </tile>
+</tileset>)");
+    writePicture("Maps/props/lamp.png", 48, 96);
+    writePicture("Maps/props/coin.png", 48, 48);
+    // The lamp (gid 6) in the bottom row of the front overlay, the coin (gid 9) among the golds.
+    std::string text =
+        tmx(20, 10, {{"Overlay1", csv(20, 10, {{3, 9, 6}})}, {"Golds", csv(20, 10, {{4, 2, 9}})}}, PLATFORMS);
+    text.insert(text.find(" <layer"), " <tileset firstgid=\"4\" source=\"props.tsx\"/>\n");
+    ASSERT_TRUE(build(text));
+    EXPECT_EQ(layer->getTiledMap()->getLayer("Golds")->getTileGIDAt(4, 2), 0u);
+    int coins = 0;
+    for (b2Body* b = driver()->getPhysicsWorld()->getWorld().GetBodyList(); b; b = b->GetNext()) {
+        Quenda::Entity* e = BodyUserData::of(b).getEntity();
+        if (e && e != driver()->getHero() && (b->GetPosition() - b2Vec2(4.5f, 7.5f)).Length() < 1e-3f) ++coins;
+    }
+    EXPECT_EQ(coins, 1);
+    engine::RecordingRenderer renderer;
+    layer->getOverlayNode()->visit(renderer, engine::VisitState{});
+    ASSERT_EQ(renderer.entries().size(), 1u);
+    const engine::QuadCommand& lamp = renderer.entries()[0].quad;
+    EXPECT_EQ(lamp.texture, engine::TextureCache::getInstance().addImage("Maps/props/lamp.png").get());
+    EXPECT_EQ(lamp.vertices[0], engine::Vec2(144, 0));
+    EXPECT_EQ(lamp.vertices[2], engine::Vec2(192, 96));
+}
