@@ -2,13 +2,20 @@
 
 #include <box2d/b2_body.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 
+#include "desktop/selection_run.hpp"
 #include "engine/platform/run_loop.hpp"
 #include "game/components/render/render_component.hpp"
+#include "game/components/spawner/spawner_component.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/driver/game_trace.hpp"
 #include "game/physics/physics_component.hpp"
+#include "hud/controls/control_report.hpp"
+#include "progression/mission_property.hpp"
 #include "progression/player_manager.hpp"
 
 namespace desktop {
@@ -49,13 +56,28 @@ std::string namedPositions(GameDriver& driver) {
     }
     return out + "}";
 }
+// How many entities each named spawner made, in name order.
+std::string spawnedCounts(GameDriver& driver) {
+    std::map<std::string, int> counts;
+    for (const auto& [name, entity] : driver.getNamedEntities())
+        if (auto* spawner = entity ? entity->getComponent<SpawnerComponent>() : nullptr)
+            counts[name] = spawner->getSpawnCount();
+    std::string out = "{";
+    for (const auto& [name, count] : counts)
+        out += (out.size() > 1 ? ",\"" : "\"") + name + "\":" + std::to_string(count);
+    return out + "}";
+}
 }  // namespace
+
+// Listens to the game's events with or without a trace file: the layout editor's save is heard as it
+// happens, since the editor is gone by the next frame.
+LevelRun::LevelRun(bool endWithTheLevel) : _endWithTheLevel(endWithTheLevel) {
+    GameTrace::setSink([this](const std::string& event) { writeTrace(event); });
+}
 
 bool LevelRun::openTrace(const std::string& path) {
     _trace = std::fopen(path.c_str(), "w");
-    if (!_trace) return false;
-    GameTrace::setSink([this](const std::string& event) { writeTrace(event); });
-    return true;
+    return _trace != nullptr;
 }
 
 LevelRun::~LevelRun() {
@@ -64,6 +86,7 @@ LevelRun::~LevelRun() {
 }
 
 void LevelRun::writeTrace(const std::string& event) {
+    if (event.rfind("save ", 0) == 0) _saved = std::atoi(event.c_str() + 5);
     if (_trace) std::fprintf(_trace, "%d %s\n", _frame, event.c_str());
 }
 
@@ -79,6 +102,7 @@ void LevelRun::onFrame(int frame) {
                 _y = body->GetPosition().y;
             }
             _named = namedPositions(*driver);
+            _spawned = spawnedCounts(*driver);
         }
     }
     if (PlayerManager* player = PlayerManager::peekInstance()) {
@@ -88,7 +112,22 @@ void LevelRun::onFrame(int frame) {
         _score = player->getScore();
         _kills = player->getKills();
         _deaths = player->getDeaths();
+        _eggs = player->getEggs();
         _result = outcomeName(player->getOutcome());
+        // Asked only once won: the points are cached at the first question, which must come after finish.
+        _pp = player->getOutcome() == PlayerManager::Outcome::WON ? player->getPowerPoints() : 0;
+        _missions = "[";
+        for (const auto& m : player->getMissions()) {
+            if (_missions.size() > 1) _missions += ",";
+            _missions += std::string("[") + (m->isCompleted() ? "true" : "false") + "," +
+                         (m->isClosed() ? "true" : "false") + "]";
+        }
+        _missions += "]";
+    }
+    // Kept as last seen: the editor is gone once it has saved.
+    if (std::optional<ControlReport> controls = ControlReport::current()) {
+        _controls = controls->controls;
+        _mode = controls->mode;
     }
     // A restart dismisses the attempt and starts a new one: only a level still over ends the run.
     if (_result == "playing") {
@@ -96,18 +135,25 @@ void LevelRun::onFrame(int frame) {
     } else if (_endedAt < 0) {
         _endedAt = frame;
     }
-    if (_endWithTheLevel && _endedAt >= 0 && frame - _endedAt >= FRAMES_AFTER_END) engine::RunLoop::requestExit(0);
+    _selection = SelectionRun::fields();
+    if (_endWithTheLevel && _endedAt >= 0 && frame - std::max(_endedAt, _lastInputFrame) >= FRAMES_AFTER_END)
+        engine::RunLoop::requestExit(0);
 }
 
 std::string LevelRun::resultLine() const {
-    char buffer[512];
+    char buffer[1024];
     std::snprintf(buffer, sizeof buffer,
                   "RESULT {\"frames\":%d,\"state\":%d,\"lives\":%d,\"coins\":%d,\"shurikens\":%d,\"score\":%d,"
-                  "\"kills\":%d,\"deaths\":%d,\"x\":%s,\"y\":%s,\"time\":%d,\"result\":\"%s\"",
-                  _frames + 1, _state, _lives, _coins, _shurikens, _score, _kills, _deaths, fixed2(_x).c_str(),
-                  fixed2(_y).c_str(), int(_time), _result.c_str());
+                  "\"kills\":%d,\"deaths\":%d,\"eggs\":%d,\"pp\":%d,\"missions\":%s,\"x\":%s,\"y\":%s,"
+                  "\"time\":%d,\"result\":\"%s\"",
+                  _frames + 1, _state, _lives, _coins, _shurikens, _score, _kills, _deaths, _eggs, _pp,
+                  _missions.c_str(), fixed2(_x).c_str(), fixed2(_y).c_str(), int(_time), _result.c_str());
     // Only levels with named entities say where they are.
-    return std::string(buffer) + (_named.size() > 2 ? ",\"named\":" + _named : std::string()) + "}";
+    std::string controls = ",\"controls\":" + _controls + ",\"mode\":\"" + _mode + "\"";
+    if (_saved >= 0) controls += ",\"saved\":" + std::to_string(_saved);
+    if (!_selection.empty()) controls += "," + _selection;
+    return std::string(buffer) + (_named.size() > 2 ? ",\"named\":" + _named : std::string()) +
+           (_spawned.size() > 2 ? ",\"spawned\":" + _spawned : std::string()) + controls + "}";
 }
 
 }  // namespace desktop

@@ -13,13 +13,16 @@ public:
     static constexpr int FRAMES_AFTER_END = 60;
 
     // A scripted run ends a second after the level; a player at a window keeps the end dialogs.
-    explicit LevelRun(bool endWithTheLevel = true) : _endWithTheLevel(endWithTheLevel) {}
+    explicit LevelRun(bool endWithTheLevel = true);
     // False when the trace file cannot be opened.
     bool openTrace(const std::string& path);
     ~LevelRun();
 
+    // The run does not end with the level before this frame.
+    void setLastInputFrame(int frame) { _lastInputFrame = frame; }
     void onFrame(int frame);
-    // `RESULT {json}`: frames, state, lives, coins, shurikens, score, kills, deaths, x, y, time, result.
+    // `RESULT {json}`: frames, state, lives, coins, shurikens, score, kills, deaths, eggs, pp (of a won
+    // attempt), missions, x, y, time, result; screen, world, level, dialog, alert, gems, unlocked.
     std::string resultLine() const;
 
 private:
@@ -31,10 +34,17 @@ private:
     int _frames = 0;
     int _endedAt = -1;
     int _state = 0;
-    int _lives = 0, _coins = 0, _shurikens = 0, _score = 0, _kills = 0, _deaths = 0;
+    int _lives = 0, _coins = 0, _shurikens = 0, _score = 0, _kills = 0, _deaths = 0, _eggs = 0, _pp = 0;
+    std::string _missions = "[]";  // per mission of the level: [completed, closed]
     float _x = 0, _y = 0, _time = 0;
     std::string _result = "playing";
-    std::string _named = "{}";  // named entities other than the hero: {"name":[x,y],...}
+    std::string _named = "{}";     // named entities other than the hero: {"name":[x,y],...}
+    std::string _spawned = "{}";   // named spawners: {"name":count,...}
+    std::string _controls = "{}";  // the touch controls last seen: {"left":[x,y,scale],...}
+    std::string _mode = "none";    // "play", or the layout editor's "edit" or "try"
+    int _saved = -1;               // the layout editor's last write code
+    int _lastInputFrame = -1;
+    std::string _selection;  // the screens' and dialogs' fields, as last seen
 };
 
 }  // namespace desktop

@@ -1,5 +1,7 @@
 #include "desktop/runner.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -12,7 +14,9 @@
 #include "data/profile_manager.hpp"
 #include "desktop/input_script.hpp"
 #include "desktop/level_run.hpp"
+#include "desktop/progress_run.hpp"
 #include "desktop/runner_options.hpp"
+#include "desktop/selection_run.hpp"
 #include "desktop/showcase/showcase_app.hpp"
 #include "desktop/ui_gallery.hpp"
 #include "engine/assets/animation.hpp"
@@ -27,7 +31,9 @@
 #include "game/level/level_viewer_scene.hpp"
 #include "game/level/map_layer.hpp"
 #include "host/desktop_host.hpp"
+#include "hud/controls/control_layout_scene.hpp"
 #include "lirana/back_key_utils.hpp"
+#include "progression/progression_catalogues.hpp"
 #include "services/native_message_utils.hpp"
 
 namespace desktop {
@@ -49,6 +55,31 @@ int usageError(const std::string& program, const std::string& why) {
     return 2;
 }
 
+// Why a file the run will write cannot be used, empty when it can. Said before the first frame: the
+// rename that ends a write would replace a FIFO or a device node, and opening a FIFO waits for a reader.
+std::string outputFileProblem(const std::string& path) {
+    std::error_code ec;
+    fs::file_type type = fs::symlink_status(path, ec).type();
+    if (type != fs::file_type::not_found && type != fs::file_type::regular)
+        return path + " is there and is not a regular file";
+    fs::path parent = fs::path(path).parent_path();
+    if (parent.empty()) parent = ".";
+    if (!fs::is_directory(parent, ec)) return path + " is in no directory";
+    if (::access(parent.c_str(), W_OK) != 0) return path + " is in a directory that cannot be written";
+    return {};
+}
+
+std::string outputsProblem(const RunnerOptions& o) {
+    std::string why;
+    if (!o.screenshot.empty()) why = outputFileProblem(o.screenshot);
+    if (why.empty() && !o.traceFile.empty()) why = outputFileProblem(o.traceFile);
+    std::error_code ec;
+    if (why.empty() && !o.screenshotDir.empty() && fs::exists(fs::symlink_status(o.screenshotDir, ec)) &&
+        !fs::is_directory(o.screenshotDir, ec))
+        why = o.screenshotDir + " is there and is not a directory";
+    return why;
+}
+
 int runLoop(const std::string& program, engine::Application& app, const RunnerOptions& o,
             const engine::RunSettings& settings) {
     bool headless = o.headless || !engine::RunLoop::hasDisplay();
@@ -64,6 +95,7 @@ void freeEngine() {
     Lirana::BackKeyUtils::freeInstance();
     NativeMessageUtils::freeInstance();
     ProfileManager::freeInstance();
+    progression::freeCatalogues();
     ImageManager::freeInstance();
     engine::NotificationCenter::freeInstance();
     engine::AudioEngine::freeInstance();
@@ -98,9 +130,31 @@ SceneFactory viewerThroughLoading(const std::string& map, const std::string& bac
     return levelSceneThroughLoading(map, background, &LevelViewerScene::createScene, 1);
 }
 
+// The control layout editor behind the loading scene with the interface and level sheets.
+SceneFactory editorThroughLoading() {
+    return [] {
+        SceneFactory scene = []() -> engine::RefPtr<engine::Scene> {
+            engine::RefPtr<engine::Scene> built = ControlLayoutScene::createScene();
+            if (!built) {
+                std::fprintf(stderr, "cannot open the control layout editor (see the log above)\n");
+                engine::RunLoop::requestExit(2);
+            }
+            return built;
+        };
+        std::vector<std::string> sheets = GameApplication::getBatchList("ui");
+        for (const std::string& s : GameApplication::getBatchList("game")) sheets.push_back(s);
+        return engine::RefPtr<engine::Scene>(InterScene::create(scene, sheets, {}, std::string()));
+    };
+}
+
 SceneFactory levelThroughLoading(const std::string& map, const std::string& background) {
     return levelSceneThroughLoading(
-        map, background, [](const std::string& m) { return MainGameScene::createScene(ControlMode::CUSTOM, m); }, 2);
+        map, background,
+        [](const std::string& m) {
+            ProgressRun::prepareLevel(m);
+            return MainGameScene::createScene(ControlMode::CUSTOM, m);
+        },
+        2);
 }
 
 }  // namespace
@@ -128,6 +182,7 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
         if (!script.ok()) return usageError(program, o.inputScript + ": " + script.error);
         for (const ScriptedEvent& e : script.events) input.push_back({e.frame, e.event});
     }
+    if (std::string why = outputsProblem(o); !why.empty()) return usageError(program, "cannot write: " + why);
     std::string content = o.contentDir.empty() ? defaultContentDir(program) : o.contentDir;
     if (fs::is_directory(content, ec)) {
         // Absolute, so paths resolved once stay valid wherever they are used again.
@@ -135,7 +190,8 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
     } else if (!o.contentDir.empty()) {
         return usageError(program, "no content directory at " + content);
     }
-    if (!o.writableDir.empty() && !files.setWritablePath(o.writableDir))
+    // Absolute, as the content root: a relative one would move with the working directory.
+    if (!o.writableDir.empty() && !files.setWritablePath(fs::absolute(o.writableDir, ec).lexically_normal().string()))
         return usageError(program, "cannot use " + o.writableDir + " as the writable directory");
     std::string writable = files.getWritablePath();
     if (writable.empty()) return usageError(program, "no writable directory");
@@ -150,6 +206,12 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
     settings.input = std::move(input);
     engine::Random::seed(o.seed ? *o.seed : std::random_device{}());
     if (!o.dataKey.empty() && !GameConfig::setDataKey(o.dataKey)) return usageError(program, "unusable --key");
+    if (!o.profileFile.empty()) {
+        std::string why = SelectionRun::installProfile(o.profileFile);
+        // Loaded again once the catalogues are connected.
+        ProfileManager::freeInstance();
+        if (!why.empty()) return usageError(program, why);
+    }
 
     int code;
     if (o.showcase) {
@@ -163,11 +225,15 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
         GameApplication app;
         if (!o.viewMap.empty()) app.setFirstScreenFactory(viewerThroughLoading(o.viewMap, o.backgroundPrefix));
         std::unique_ptr<LevelRun> level;
-        if (!o.levelMap.empty()) {
+        if (!o.levelMap.empty() || !o.screen.empty()) {
             level = std::make_unique<LevelRun>(o.headless || !engine::RunLoop::hasDisplay());
             if (!o.traceFile.empty() && !level->openTrace(o.traceFile))
                 return usageError(program, "cannot write the trace file " + o.traceFile);
-            app.setFirstScreenFactory(levelThroughLoading(o.levelMap, o.backgroundPrefix));
+            app.setFirstScreenFactory(o.screen.empty()       ? levelThroughLoading(o.levelMap, o.backgroundPrefix)
+                                      : o.screen == "levels" ? SelectionRun::levelsThroughLoading()
+                                                             : editorThroughLoading());
+            // A replay runs on while its script has lines, past the end of a level.
+            if (!settings.input.empty()) level->setLastInputFrame(settings.input.back().frame);
             settings.onFrame = [&level](int frame) { level->onFrame(frame); };
         }
         std::unique_ptr<GalleryRun> gallery;
@@ -178,10 +244,23 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
             app.setFirstScreenFactory(gallery->sceneFactory());
             settings.onFrame = [&gallery](int frame) { gallery->onFrame(frame); };
         }
+        if (o.levelMap.empty() && o.screen.empty() && !o.gallery && (o.progress || !o.openWorld.empty())) {
+            // Answered once the game has started up (search paths, profile), then the run ends.
+            app.setFirstScreenFactory([o]() -> engine::RefPtr<engine::Scene> {
+                if (!o.openWorld.empty()) std::printf("%s\n", ProgressRun::openWorldLine(o.openWorld).c_str());
+                if (o.progress) std::printf("%s\n", ProgressRun::progressLine().c_str());
+                std::fflush(stdout);
+                engine::RunLoop::requestExit(0);
+                return engine::Scene::create();
+            });
+        }
+        progression::connectProfile();
         settings.title = GameApplication::TITLE;
         code = runLoop(program, app, o, settings);
         if ((level || gallery) && code == 0) {
             std::printf("%s\n", (level ? level->resultLine() : gallery->resultLine()).c_str());
+            if (level && !o.openWorld.empty()) std::printf("%s\n", ProgressRun::openWorldLine(o.openWorld).c_str());
+            if (level && o.progress) std::printf("%s\n", ProgressRun::progressLine().c_str());
             std::fflush(stdout);
         }
         host::setPort(nullptr);

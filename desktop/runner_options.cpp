@@ -44,11 +44,17 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             o.showcase = true;
         } else if (a == "--gallery") {
             o.gallery = true;
-        } else if (a == "--content" || a == "--writable" || a == "--screenshot" || a == "--input") {
+        } else if (a == "--progress") {
+            o.progress = true;
+        } else if (a == "--open-world") {
+            if (!value() || args[i + 1].empty()) return fail("--open-world needs a world id, e.g. steampunk");
+            o.openWorld = args[++i];
+        } else if (a == "--content" || a == "--writable" || a == "--screenshot" || a == "--input" || a == "--profile") {
             if (!value() || args[i + 1].empty()) return fail(a + " needs a path");
             std::string& target = a == "--content"      ? o.contentDir
                                   : a == "--writable"   ? o.writableDir
                                   : a == "--screenshot" ? o.screenshot
+                                  : a == "--profile"    ? o.profileFile
                                                         : o.inputScript;
             target = args[++i];
         } else if (a == "--frames") {
@@ -80,6 +86,10 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
                 return fail(a == "--view" ? "--view needs a map, e.g. Maps/lev1.tmx"
                                           : "--bg needs a background prefix");
             (a == "--view" ? o.viewMap : o.backgroundPrefix) = args[++i];
+        } else if (a == "--screen") {
+            if (!value() || (args[i + 1] != "controls" && args[i + 1] != "levels"))
+                return fail("--screen needs a screen: controls or levels");
+            o.screen = args[++i];
         } else if (a == "--key") {
             if (!value() || args[i + 1].empty()) return fail("--key needs the data key the content was built with");
             o.dataKey = args[i + 1];
@@ -90,7 +100,10 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
     }
     if (!o.levelMap.empty() && !o.viewMap.empty()) return fail("--level and --view exclude each other");
     if (o.gallery && (!o.levelMap.empty() || !o.viewMap.empty())) return fail("--gallery excludes --level and --view");
-    if (!o.traceFile.empty() && o.levelMap.empty() && !o.gallery) return fail("--trace needs --level or --gallery");
+    if (!o.screen.empty() && (!o.levelMap.empty() || !o.viewMap.empty() || o.gallery))
+        return fail("--screen excludes --level, --view and --gallery");
+    if (!o.traceFile.empty() && o.levelMap.empty() && !o.gallery && o.screen.empty())
+        return fail("--trace needs --level, --screen or --gallery");
     return parsed;
 }
 
@@ -107,11 +120,17 @@ std::string runnerUsage(const std::string& program) {
            "  --screenshot-every K DIR  PNG every K frames into DIR\n"
            "  --input FILE              scripted input, one event a line:\n"
            "                              FRAME key down|up NAME\n"
-           "                              FRAME touch began|moved|ended ID X Y   (screen pixels)\n"
+           "                              FRAME touch began|moved|ended|cancelled ID X Y (screen pixels)\n"
            "                              FRAME back\n"
            "  --seed N                  seed of the random source\n"
            "  --key K                   key of the encoded data files (default: the built-in key)\n"
-           "  --level MAP               play a level map (e.g. Maps/lev1.tmx); ends with a RESULT line\n"
+           "  --level MAP               play a level map (e.g. Maps/lev1.tmx; a catalogued one becomes the\n"
+           "                            current level); ends with a RESULT line\n"
+           "  --screen controls|levels  open the control layout editor or the level selection; ends with a\n"
+           "                            RESULT line\n"
+           "  --profile FILE            a plain JSON profile, saved as the player's before the start\n"
+           "  --progress                print PROGRESS {json}: balances, items, worlds, levels, achievements\n"
+           "  --open-world ID           turn to a world: prints OPEN-WORLD {json} with the outcome\n"
            "  --trace FILE              with --level or --gallery: a line per event, with its frame\n"
            "  --view MAP                show a level map (e.g. Maps/lev1.tmx) panning end to end, no play\n"
            "  --bg PREFIX               background of the map (default: the map's \"bg\", else babyland/meadow/)\n"

@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
 #include "bench/support/allocation_counter.hpp"
+#include "engine/base/random.hpp"
 #include "quenda/aspect.hpp"
 #include "quenda/component.hpp"
 #include "quenda/component_mapper.hpp"
@@ -66,20 +68,51 @@ Quenda::World* freshWorld() {
     return world;
 }
 
-void BM_WorldProcess(benchmark::State& state) {
-    Quenda::World* world = freshWorld();
-    for (int64_t i = 0; i < state.range(0); ++i) {
+void spawnMovers(Quenda::World* world, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
         RefPtr<Quenda::Entity> e = world->createEntity();
         e->addComponent(Position::create(0, 0));
         e->addComponent(Velocity::create(1, 0.5f));
         e->addToWorld();
     }
+}
+
+void BM_WorldProcess(benchmark::State& state) {
+    Quenda::World* world = freshWorld();
+    spawnMovers(world, state.range(0));
     world->update(1.0f / 60);
     for (auto _ : state) world->update(1.0f / 60);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     Quenda::World::cleanInstance();
 }
 BENCHMARK(BM_WorldProcess)->Arg(100000)->Arg(10000);
+
+// Replaces a randomly drawn half of the entities (ids 0 .. count - 1), as a long level does.
+void replaceHalf(Quenda::World* world, int64_t count) {
+    std::vector<unsigned> ids(static_cast<size_t>(count));
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<unsigned>(i);
+    engine::Random& random = engine::Random::getInstance();
+    for (size_t i = ids.size() - 1; i > 0; --i)
+        std::swap(ids[i], ids[static_cast<size_t>(random.nextInt(0, static_cast<int>(i)))]);
+    ids.resize(ids.size() / 2);
+    for (unsigned id : ids) world->getEntity(id)->deleteFromWorld();
+    world->update(1.0f / 60);
+    spawnMovers(world, static_cast<int64_t>(ids.size()));
+    world->update(1.0f / 60);
+}
+
+// The same step as BM_WorldProcess after half the entities were replaced three times.
+void BM_WorldProcessChurned(benchmark::State& state) {
+    Quenda::World* world = freshWorld();
+    spawnMovers(world, state.range(0));
+    world->update(1.0f / 60);
+    engine::Random::getInstance().reseed(23);
+    for (int round = 0; round < 3; ++round) replaceHalf(world, state.range(0));
+    for (auto _ : state) world->update(1.0f / 60);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Quenda::World::cleanInstance();
+}
+BENCHMARK(BM_WorldProcessChurned)->Arg(100000);
 
 void BM_RawLoop(benchmark::State& state) {
     struct Vec {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/base/log.hpp"
@@ -23,30 +24,96 @@ std::string withSlash(std::string p) {
     if (!p.empty() && p.back() != '/') p.push_back('/');
     return p;
 }
+
+ReadStatus statusFor(int error) {
+    return error == ENOENT || error == ENOTDIR ? ReadStatus::MISSING : ReadStatus::UNREADABLE;
+}
+
+FileRead failed(ReadStatus status, int error = 0) {
+    FileRead r;
+    r.status = status;
+    r.error = error;
+    return r;
+}
+
+// Reads an open regular file to its end, refusing one that grows past the cap while it is read.
+FileRead readOpenFile(int fd, size_t expected, size_t maxBytes) {
+    FileRead r;
+    r.bytes.reserve(expected);
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(ReadStatus::UNREADABLE, errno);
+        if (n == 0) break;
+        if (r.bytes.size() + static_cast<size_t>(n) > maxBytes) return failed(ReadStatus::TOO_LARGE);
+        r.bytes.insert(r.bytes.end(), buf, buf + n);
+    }
+    r.status = ReadStatus::OK;
+    return r;
+}
+
 }  // namespace
+
+std::string FileRead::problem(size_t maxBytes) const {
+    switch (status) {
+        case ReadStatus::OK: return {};
+        case ReadStatus::MISSING: return "missing";
+        case ReadStatus::NOT_REGULAR: return "not a regular file";
+        case ReadStatus::TOO_LARGE: return "larger than " + std::to_string(maxBytes >> 20) + " MiB";
+        case ReadStatus::UNREADABLE: return std::string("unreadable: ") + std::strerror(error);
+    }
+    return {};
+}
+
+FileRead readRegularFile(const std::string& path, size_t maxBytes) {
+    // Looked at before it is opened: opening a FIFO would wait for a writer, opening a device may act.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return failed(statusFor(errno), errno);
+    if (!S_ISREG(st.st_mode)) return failed(ReadStatus::NOT_REGULAR);
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes) return failed(ReadStatus::TOO_LARGE);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failed(statusFor(errno), errno);
+    // It may have been swapped since the look.
+    FileRead r;
+    if (::fstat(fd, &st) != 0) {
+        r = failed(ReadStatus::UNREADABLE, errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        r = failed(ReadStatus::NOT_REGULAR);
+    } else if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        r = failed(ReadStatus::TOO_LARGE);
+    } else {
+        r = readOpenFile(fd, static_cast<size_t>(st.st_size), maxBytes);
+    }
+    ::close(fd);
+    return r;
+}
+
+std::optional<Bytes> ByteSource::read(const std::string& path) const {
+    FileRead r = readFile(path, MAX_CONTENT_FILE_BYTES);
+    if (r.ok()) return std::move(r.bytes);
+    if (r.status != ReadStatus::MISSING)
+        logf(LogLevel::WARNING, "file: %s is %s; taken as missing", path.c_str(), r.problem().c_str());
+    return std::nullopt;
+}
 
 bool DiskByteSource::exists(const std::string& path) const {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<Bytes> DiskByteSource::read(const std::string& path) const {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    Bytes out;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
-    return out;
+FileRead DiskByteSource::readFile(const std::string& path, size_t maxBytes) const {
+    return readRegularFile(path, maxBytes);
 }
 
-std::optional<Bytes> MemoryByteSource::read(const std::string& path) const {
+FileRead MemoryByteSource::readFile(const std::string& path, size_t maxBytes) const {
     auto it = _files.find(path);
-    if (it == _files.end()) return std::nullopt;
-    return it->second;
+    if (it == _files.end()) return failed(ReadStatus::MISSING);
+    if (it->second.size() > maxBytes) return failed(ReadStatus::TOO_LARGE);
+    FileRead r;
+    r.status = ReadStatus::OK;
+    r.bytes = it->second;
+    return r;
 }
 
 FileUtils& FileUtils::getInstance() {
@@ -127,6 +194,12 @@ bool FileUtils::writeStringToFile(std::string_view text, const std::string& full
 
 bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& fullPath) const {
     if (fullPath.empty()) return false;
+    // The rename would replace it: a FIFO or a device node would become a plain file.
+    struct stat st {};
+    if (::stat(fullPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        logf(LogLevel::WARNING, "file: %s is not a regular file; not replaced", fullPath.c_str());
+        return false;
+    }
     std::string tmp = fullPath + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;

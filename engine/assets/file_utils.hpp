@@ -13,18 +13,38 @@ namespace engine {
 
 using Bytes = std::vector<uint8_t>;
 
+// Files are read whole: the cap keeps a hostile one (or a link to /dev/zero) from taking all memory.
+constexpr size_t MAX_CONTENT_FILE_BYTES = size_t{64} << 20;
+
+enum class ReadStatus { OK, MISSING, NOT_REGULAR, TOO_LARGE, UNREADABLE };
+
+struct FileRead {
+    ReadStatus status = ReadStatus::MISSING;
+    Bytes bytes;    // empty unless OK
+    int error = 0;  // errno for UNREADABLE
+    bool ok() const { return status == ReadStatus::OK; }
+    // "missing", "not a regular file", "larger than 64 MiB", "unreadable: Permission denied"; empty when OK.
+    std::string problem(size_t maxBytes = MAX_CONTENT_FILE_BYTES) const;
+};
+
+// The one way the engine, the game and the tools read a file from disk: a regular file only (a FIFO,
+// device, socket or directory is never read, and the open never blocks), of at most maxBytes.
+FileRead readRegularFile(const std::string& path, size_t maxBytes = MAX_CONTENT_FILE_BYTES);
+
 // Where file bytes come from. The disk by default; tests fill one from memory.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual bool exists(const std::string& path) const = 0;
-    virtual std::optional<Bytes> read(const std::string& path) const = 0;
+    virtual FileRead readFile(const std::string& path, size_t maxBytes) const = 0;
+    // Content reads: capped; a file that is there but cannot be used is a warning, then reads as missing.
+    std::optional<Bytes> read(const std::string& path) const;
 };
 
 class DiskByteSource : public ByteSource {
 public:
     bool exists(const std::string& path) const override;
-    std::optional<Bytes> read(const std::string& path) const override;
+    FileRead readFile(const std::string& path, size_t maxBytes) const override;
 };
 
 // Files keyed by full path, for tests.
@@ -33,7 +53,7 @@ public:
     void add(const std::string& path, Bytes bytes) { _files[path] = std::move(bytes); }
     void add(const std::string& path, std::string_view text) { _files[path] = Bytes(text.begin(), text.end()); }
     bool exists(const std::string& path) const override { return _files.count(path) != 0; }
-    std::optional<Bytes> read(const std::string& path) const override;
+    FileRead readFile(const std::string& path, size_t maxBytes) const override;
 
 private:
     std::unordered_map<std::string, Bytes> _files;
@@ -61,6 +81,7 @@ public:
     std::optional<std::string> getStringFromFile(const std::string& name) const;
 
     // Atomic: written to a temporary file in the same directory, flushed, then renamed over the target.
+    // A target that is there but not a regular file (a FIFO, a device, a directory) is refused, untouched.
     bool writeDataToFile(const Bytes& data, const std::string& fullPath) const;
     bool writeDataToFile(const void* data, size_t size, const std::string& fullPath) const;
     bool writeStringToFile(std::string_view text, const std::string& fullPath) const;

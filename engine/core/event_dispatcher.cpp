@@ -17,6 +17,7 @@ void EventDispatcher::registerListener(const RefPtr<EventListener>& listener) {
         _toAdd.push_back(listener);
     } else {
         _listeners.push_back(listener);
+        listenersChanged();
     }
 }
 
@@ -46,6 +47,9 @@ RefPtr<EventListenerCustom> EventDispatcher::addCustomEventListener(const std::s
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener || !listener->_registered) return;
     listener->_registered = false;
+    listenersChanged();
+    // The kept orders hold it too (a running dispatch holds its own).
+    for (Order& order : _orders) order.list.reset();
     // Erasing would release it, perhaps inside its own callback: defer while dispatching.
     if (_dispatching > 0) {
         _hasRemovals = true;
@@ -95,20 +99,29 @@ size_t EventDispatcher::getListenerCount() const {
     return n;
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::ordered(EventListener::Kind kind, const std::string* customName) {
-    std::vector<RefPtr<EventListener>> result;
+std::shared_ptr<const EventDispatcher::ListenerList> EventDispatcher::ordered(EventListener::Kind kind,
+                                                                              const std::vector<Node*>& roots) {
+    Order& order = _orders[static_cast<size_t>(kind)];
+    if (!order.list || order.listenersRevision != _listenersRevision ||
+        order.graphRevision != Node::getGraphRevision() || order.roots != roots) {
+        order.list = buildOrder(kind, roots);
+        order.listenersRevision = _listenersRevision;
+        order.graphRevision = Node::getGraphRevision();  // sorting children in the walk changes no order
+        order.roots = roots;
+    }
+    return order.list;
+}
+
+std::shared_ptr<const EventDispatcher::ListenerList> EventDispatcher::buildOrder(
+    EventListener::Kind kind, const std::vector<Node*>& roots) const {
+    auto result = std::make_shared<ListenerList>();
     std::unordered_map<const Node*, int> drawIndex;
     for (const auto& l : _listeners) {
-        if (l->_sceneGraph && l->_registered && l->_node.expired()) {
-            l->_registered = false;  // its node is gone; swept when the dispatch ends
-            _hasRemovals = true;
-        }
-        if (l->_kind != kind || !l->isActive()) continue;
-        if (customName && static_cast<EventListenerCustom*>(l.get())->getEventName() != *customName) continue;
-        result.push_back(l);
-        if (l->_sceneGraph) drawIndex.emplace(l->_node.get(), -1);
+        if (l->_kind != kind || !l->_registered) continue;
+        result->push_back(l);
+        if (l->_sceneGraph && !l->_node.expired()) drawIndex.emplace(l->_node.get(), -1);
     }
-    if (!drawIndex.empty() && _roots) {
+    if (!drawIndex.empty()) {
         // Number the listening nodes in draw order: children below zero, the node, the others.
         int next = 0;
         std::function<void(Node*)> walk = [&](Node* n) {
@@ -120,20 +133,37 @@ std::vector<RefPtr<EventListener>> EventDispatcher::ordered(EventListener::Kind 
             if (it != drawIndex.end()) it->second = next++;
             for (; i < children.size(); ++i) walk(children[i].get());
         };
-        for (Node* root : _roots())
+        for (Node* root : roots)
             if (root) walk(root);
     }
     // Running nodes outside the drawn trees (none normally) go last among scene-graph listeners.
     auto rank = [&](const RefPtr<EventListener>& l) {
         if (!l->_sceneGraph) return std::make_pair(l->_fixedPriority < 0 ? 0 : 2, l->_fixedPriority);
-        return std::make_pair(1, -drawIndex[l->_node.get()]);
+        auto it = drawIndex.find(l->_node.get());
+        return std::make_pair(1, it == drawIndex.end() ? 1 : -it->second);
     };
-    std::stable_sort(result.begin(), result.end(), [&](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
-        auto ra = rank(a), rb = rank(b);
-        if (ra != rb) return ra < rb;
-        return a->_order < b->_order;
-    });
+    std::stable_sort(result->begin(), result->end(),
+                     [&](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
+                         auto ra = rank(a), rb = rank(b);
+                         if (ra != rb) return ra < rb;
+                         return a->_order < b->_order;
+                     });
     return result;
+}
+
+bool EventDispatcher::live(EventListener& l) {
+    // EventListener::isActive, here where it inlines: it runs for every listener on every touch.
+    if (l._registered && l._enabled) {
+        if (!l._sceneGraph) return true;
+        const Node* node = l._node.get();
+        if (node && node->isRunning()) return true;
+    }
+    if (l._sceneGraph && l._registered && l._node.expired()) {
+        l._registered = false;  // its node is gone; swept when the dispatch ends
+        _hasRemovals = true;
+        listenersChanged();
+    }
+    return false;
 }
 
 void EventDispatcher::dispatchEvent(Event& event) {
@@ -158,16 +188,39 @@ void EventDispatcher::endDispatch() {
         _listeners.erase(std::remove_if(_listeners.begin(), _listeners.end(), [](auto& l) { return !l->_registered; }),
                          _listeners.end());
         _hasRemovals = false;
+        listenersChanged();
     }
     for (auto& l : _toAdd)
-        if (l->_registered && std::find(_listeners.begin(), _listeners.end(), l) == _listeners.end())
+        if (l->_registered && std::find(_listeners.begin(), _listeners.end(), l) == _listeners.end()) {
             _listeners.push_back(l);
+            listenersChanged();
+        }
     _toAdd.clear();
+}
+
+bool EventDispatcher::offerTouch(EventListenerTouchOneByOne& l, Touch* touch, EventTouch& event) {
+    const EventTouch::Code code = event.getCode();
+    const int id = touch->getId();
+    if (code == EventTouch::Code::BEGAN) {
+        if (!l.onTouchBegan || !l.onTouchBegan(touch, &event)) return false;
+        l.claimTouch(id);
+        return true;
+    }
+    if (code != EventTouch::Code::MOVED) l.forgetTouch(id);
+    auto& handler = code == EventTouch::Code::MOVED   ? l.onTouchMoved
+                    : code == EventTouch::Code::ENDED ? l.onTouchEnded
+                                                      : l.onTouchCancelled;
+    // A copy: the callback may replace its own handler.
+    if (auto h = handler) h(touch, &event);
+    return true;
 }
 
 void EventDispatcher::dispatchTouch(EventTouch& event) {
     const EventTouch::Code code = event.getCode();
-    auto oneByOne = ordered(EventListener::Kind::TOUCH_ONE_BY_ONE, nullptr);
+    const std::vector<Node*> roots = _roots ? _roots() : std::vector<Node*>();
+    const auto oneByOneList = ordered(EventListener::Kind::TOUCH_ONE_BY_ONE, roots);
+    const ListenerList& oneByOne = *oneByOneList;
+    const auto allAtOnce = ordered(EventListener::Kind::TOUCH_ALL_AT_ONCE, roots);
     std::vector<Touch*> unswallowed;
     for (Touch* touch : event.getTouches()) {
         const int id = touch->getId();
@@ -175,27 +228,17 @@ void EventDispatcher::dispatchTouch(EventTouch& event) {
         if (code == EventTouch::Code::BEGAN) {
             // A finger going down ends any earlier one of that id whose end was never heard (input is
             // dropped during transitions): its claimers must not take the new finger for theirs.
-            for (auto& l : _listeners)
-                if (l->_kind == EventListener::Kind::TOUCH_ONE_BY_ONE)
-                    static_cast<EventListenerTouchOneByOne*>(l.get())->forgetTouch(id);
+            for (auto& base : oneByOne) {
+                auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
+                if (!l->_claimed.empty()) l->forgetTouch(id);
+            }
         }
         for (auto& base : oneByOne) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
-            if (!l->isActive()) continue;  // removed or stopped by an earlier callback
-            bool heard = false;
-            if (code == EventTouch::Code::BEGAN) {
-                if (l->onTouchBegan && l->onTouchBegan(touch, &event)) {
-                    l->claimTouch(id);
-                    heard = true;
-                }
-            } else if (l->hasClaimed(id)) {
-                heard = true;
-                if (code != EventTouch::Code::MOVED) l->forgetTouch(id);
-                auto& handler = code == EventTouch::Code::MOVED   ? l->onTouchMoved
-                                : code == EventTouch::Code::ENDED ? l->onTouchEnded
-                                                                  : l->onTouchCancelled;
-                if (auto h = handler) h(touch, &event);
-            }
+            // Later phases go to claimers only: the claim is the cheaper test.
+            if (code != EventTouch::Code::BEGAN && !l->hasClaimed(id)) continue;
+            if (!live(*l)) continue;  // removed or stopped by an earlier callback
+            const bool heard = offerTouch(*l, touch, event);
             if (heard && l->isSwallowTouches()) {
                 swallowed = true;
                 break;
@@ -206,14 +249,13 @@ void EventDispatcher::dispatchTouch(EventTouch& event) {
             // Claimers that could not hear the end forget the finger too.
             for (auto& base : oneByOne) static_cast<EventListenerTouchOneByOne*>(base.get())->forgetTouch(id);
         }
-        if (!swallowed) unswallowed.push_back(touch);
+        if (!swallowed && !allAtOnce->empty()) unswallowed.push_back(touch);
         if (event.isStopped()) return;
     }
     if (unswallowed.empty()) return;
-    auto allAtOnce = ordered(EventListener::Kind::TOUCH_ALL_AT_ONCE, nullptr);
-    for (auto& base : allAtOnce) {
+    for (auto& base : *allAtOnce) {
         auto* l = static_cast<EventListenerTouchAllAtOnce*>(base.get());
-        if (!l->isActive()) continue;
+        if (!live(*l)) continue;
         auto& handler = code == EventTouch::Code::BEGAN   ? l->onTouchesBegan
                         : code == EventTouch::Code::MOVED ? l->onTouchesMoved
                         : code == EventTouch::Code::ENDED ? l->onTouchesEnded
@@ -224,9 +266,10 @@ void EventDispatcher::dispatchTouch(EventTouch& event) {
 }
 
 void EventDispatcher::dispatchKeyboard(EventKeyboard& event) {
-    for (auto& base : ordered(EventListener::Kind::KEYBOARD, nullptr)) {
+    const auto listeners = ordered(EventListener::Kind::KEYBOARD, _roots ? _roots() : std::vector<Node*>());
+    for (auto& base : *listeners) {
         auto* l = static_cast<EventListenerKeyboard*>(base.get());
-        if (!l->isActive()) continue;
+        if (!live(*l)) continue;
         auto handler = event.isPressed() ? l->onKeyPressed : l->onKeyReleased;
         if (handler) handler(event.getKeyCode(), &event);
         if (event.isStopped()) return;
@@ -234,9 +277,10 @@ void EventDispatcher::dispatchKeyboard(EventKeyboard& event) {
 }
 
 void EventDispatcher::dispatchCustom(EventCustom& event) {
-    for (auto& base : ordered(EventListener::Kind::CUSTOM, &event.getEventName())) {
+    const auto listeners = ordered(EventListener::Kind::CUSTOM, _roots ? _roots() : std::vector<Node*>());
+    for (auto& base : *listeners) {
         auto* l = static_cast<EventListenerCustom*>(base.get());
-        if (!l->isActive()) continue;
+        if (l->getEventName() != event.getEventName() || !live(*l)) continue;
         if (auto h = l->onEvent) h(&event);
         if (event.isStopped()) return;
     }

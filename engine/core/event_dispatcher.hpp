@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,17 +50,36 @@ public:
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
 
 private:
+    using ListenerList = std::vector<RefPtr<EventListener>>;
     void registerListener(const RefPtr<EventListener>& listener);
-    // Active listeners of one kind in dispatch order.
-    std::vector<RefPtr<EventListener>> ordered(EventListener::Kind kind, const std::string* customName);
+    // The registered listeners of one kind in dispatch order (each still to be checked with live()). Kept
+    // while the listeners, the shape and order of the trees and the roots stay as they were, so a touch
+    // does not walk the scene graph; a dispatch holds its list, so one nested in it may build another.
+    std::shared_ptr<const ListenerList> ordered(EventListener::Kind kind, const std::vector<Node*>& roots);
+    std::shared_ptr<const ListenerList> buildOrder(EventListener::Kind kind, const std::vector<Node*>& roots) const;
+    // Active; a listener whose node is gone is unregistered on the way.
+    bool live(EventListener& listener);
     void dispatchTouch(EventTouch& event);
+    // Hands one touch to a live listener (a claimer, past BEGAN); true when it heard it.
+    bool offerTouch(EventListenerTouchOneByOne& listener, Touch* touch, EventTouch& event);
     void dispatchKeyboard(EventKeyboard& event);
     void dispatchCustom(EventCustom& event);
     void endDispatch();
+    void listenersChanged() { ++_listenersRevision; }
+
+    struct Order {
+        std::shared_ptr<const ListenerList> list;
+        uint64_t listenersRevision = 0;
+        uint64_t graphRevision = 0;
+        std::vector<Node*> roots;
+    };
+    static constexpr size_t KINDS = 4;
 
     std::vector<RefPtr<EventListener>> _listeners;
     std::vector<RefPtr<EventListener>> _toAdd;  // registered during a dispatch
     RootsProvider _roots;
+    Order _orders[KINDS];
+    uint64_t _listenersRevision = 1;
     int _dispatching = 0;
     bool _hasRemovals = false;
     bool _enabled = true;

@@ -10,6 +10,7 @@ namespace engine {
 
 namespace {
 uint64_t g_nextOrderOfArrival = 1;
+uint64_t g_graphRevision = 0;
 
 Color3B multiplyColors(Color3B a, Color3B b) {
     return Color3B(static_cast<uint8_t>(a.r * b.r / 255), static_cast<uint8_t>(a.g * b.g / 255),
@@ -162,6 +163,7 @@ void Node::insertChild(const RefPtr<Node>& child, int z) {
     child->_visitDirty = true;
     _children.push_back(child);
     _reorderChildDirty = true;
+    ++g_graphRevision;
     if (_running) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -204,6 +206,7 @@ void Node::detachChild(size_t index, bool cleanup) {
     auto it = std::find(_children.begin(), _children.end(), keep);
     if (it != _children.end()) _children.erase(it);
     keep->_parent = nullptr;
+    ++g_graphRevision;
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -217,6 +220,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<RefPtr<Node>> children;
     children.swap(_children);
+    ++g_graphRevision;
     for (auto& c : children) {
         if (_running) {
             c->onExitTransitionDidStart();
@@ -240,7 +244,10 @@ void Node::reorderChild(Node* child, int z) {
     child->_localZOrder = z;
     child->_orderOfArrival = g_nextOrderOfArrival++;
     _reorderChildDirty = true;
+    ++g_graphRevision;
 }
+
+uint64_t Node::getGraphRevision() { return g_graphRevision; }
 
 void Node::sortAllChildren() {
     if (!_reorderChildDirty) return;

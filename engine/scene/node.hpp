@@ -134,6 +134,9 @@ public:
     int getLocalZOrder() const { return _localZOrder; }
     void reorderChild(Node* child, int localZOrder);
     void sortAllChildren();
+    // Moves on with every change of shape or order of any tree (a child added, removed or reordered):
+    // whatever caches a draw order compares it.
+    static uint64_t getGraphRevision();
 
     // --- life cycle ---
     virtual void onEnter();

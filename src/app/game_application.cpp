@@ -13,6 +13,7 @@
 #include "game/components/register_components.hpp"
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
+#include "progression/progression_catalogues.hpp"
 #include "services/native_message_utils.hpp"
 #include "services/native_messages.hpp"
 
@@ -67,7 +68,13 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     Lirana::VisibleView::init(DESIGN_WIDTH, DESIGN_HEIGHT, DESIGN_POLICY);
 
-    ProfileManager::getInstance()->load();
+    // Before the first load, so worlds and achievements read their records (the runner did it already).
+    progression::connectProfile();
+    // Made here, which loads it; one made before launch reads the file again now the paths are set.
+    if (ProfileManager::hasInstance())
+        ProfileManager::getInstance()->load();
+    else
+        ProfileManager::getInstance();
 
     NativeMessageUtils::getInstance()->addCallback(NativeMessages::PACKAGE_ID_REPLY,
                                                    &GameApplication::onPackageIdReply);
@@ -82,6 +89,8 @@ bool GameApplication::applicationDidFinishLaunching() {
 void GameApplication::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     engine::NotificationCenter::getInstance()->postNotification(PAUSED_NOTIFICATION);
+    // The process may be killed in the background; a level's carried items count as stock in this save.
+    if (ProfileManager::hasInstance()) ProfileManager::getInstance()->save();
 }
 
 void GameApplication::applicationWillEnterForeground() {

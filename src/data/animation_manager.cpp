@@ -24,7 +24,8 @@ AnimationManager* AnimationManager::getInstance() {
 void AnimationManager::freeInstance() { instance().reset(); }
 
 void AnimationManager::load() {
-    DataValue root = Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), FILE_NAME);
+    DataValue root;
+    Lirana::DataUtils::readContentEncrypted(GameConfig::getDataKey(), FILE_NAME, root);
     for (const auto& [name, record] : root.asValueMap()) {
         if (!record.isMap()) continue;
         engine::RefPtr<AnimationProperty> property(new AnimationProperty());

@@ -23,8 +23,11 @@ DataIndexManager::ParticleReader& particleReader() {
     return reader;
 }
 
+// Null, after a data error naming the file, unless it decodes to an object.
 DataValue readEncoded(const std::string& name) {
-    return Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), name);
+    DataValue value;
+    Lirana::DataUtils::readContentEncrypted(GameConfig::getDataKey(), name, value);
+    return value;
 }
 
 // Required members: present and of the wanted kind, else one data error naming the file and the member
@@ -65,7 +68,6 @@ void loadRecords(const DataMap& members, const std::string& section, DataMap& ou
     for (const auto& [name, base] : members) {
         std::string file = fileFromIndex(base, section + "." + name, ".edt");
         DataValue record = file.empty() ? DataValue() : readEncoded(file);
-        if (!file.empty() && !record.isMap()) reportDataError(file, "", "missing, corrupt or not an object");
         // An unreadable record is an empty one: every field takes its default.
         out[name] = DataValue(std::move(record.asValueMap()));
     }
@@ -124,10 +126,7 @@ void DataIndexManager::load() {
 
 void DataIndexManager::loadIndex() {
     DataValue root = readEncoded(INDEX_FILE);
-    if (!root.isMap()) {
-        reportDataError(INDEX_FILE, "", "missing, corrupt or not an object");
-        return;
-    }
+    if (!root.isMap()) return;
     const DataMap& index = root.asValueMap();
 
     if (const DataMap* m = requireMap(index, "prototypes", INDEX_FILE, "prototypes"))
@@ -139,10 +138,7 @@ void DataIndexManager::loadIndex() {
             std::string file = fileFromIndex(base, "bullets." + className, ".edt");
             if (file.empty()) continue;
             DataValue bullet = readEncoded(file);
-            if (!bullet.isMap()) {
-                reportDataError(file, "", "missing, corrupt or not an object");
-                continue;
-            }
+            if (!bullet.isMap()) continue;
             BulletInitVelocity v;
             if (readStart(bullet.asValueMap(), file, v)) _bullets[getClass<BulletClass>(className)] = v;
         }
@@ -175,10 +171,7 @@ void DataIndexManager::loadIndex() {
 
 void DataIndexManager::loadGameplay() {
     DataValue root = readEncoded(GAMEPLAY_FILE);
-    if (!root.isMap()) {
-        reportDataError(GAMEPLAY_FILE, "", "missing, corrupt or not an object");
-        return;
-    }
+    if (!root.isMap()) return;
     const DataMap& gameplay = root.asValueMap();
 
     auto scoring = gameplay.find("scoring");

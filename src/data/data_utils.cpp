@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "data/data_error.hpp"
 #include "engine/assets/file_utils.hpp"
 
 namespace Lirana {
@@ -160,6 +161,22 @@ DataValue DataUtils::readFromFileEncrypted(std::string_view key, const std::stri
     auto bytes = readBytes(name);
     if (!bytes || bytes->empty()) return DataValue();
     return decode(key, bytes->data(), bytes->size());
+}
+
+bool DataUtils::readContentEncrypted(std::string_view key, const std::string& name, DataValue& out) {
+    out = DataValue();
+    auto bytes = readBytes(name);
+    if (!bytes) {
+        // Why a file that is there cannot be read is in the log already.
+        reportDataError(name, "", "missing or unreadable");
+        return false;
+    }
+    DecodeStatus status = decode(key, bytes->data(), bytes->size(), out);
+    if (status == DecodeStatus::OK && out.isMap()) return true;
+    // A wrong key reads as a checksum mismatch.
+    reportDataError(name, "", status == DecodeStatus::OK ? "not an object" : describe(status));
+    out = DataValue();
+    return false;
 }
 
 int DataUtils::writeToFile(const std::string& name, const DataValue& value) {

@@ -22,6 +22,9 @@ public:
     static DataValue readFromFile(const std::string& name);
     static int writeToFile(const std::string& name, const DataValue& value);
     static DataValue readFromFileEncrypted(std::string_view key, const std::string& name);
+    // The same for the content files the game needs, all objects: one that is missing, unreadable or does not
+    // decode to an object is a data error naming it, and the answer is false (out null).
+    static bool readContentEncrypted(std::string_view key, const std::string& name, DataValue& out);
     static int writeToFileEncrypted(std::string_view key, const std::string& name, const DataValue& value);
 
     // A negative length means up to the terminating NUL.

@@ -16,7 +16,9 @@ std::unique_ptr<ImageManager>& instance() {
 ImageManager* ImageManager::getInstance() {
     if (!instance()) {
         instance().reset(new ImageManager());
-        instance()->_tree = Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), FILE_NAME).asValueMap();
+        DataValue tree;
+        Lirana::DataUtils::readContentEncrypted(GameConfig::getDataKey(), FILE_NAME, tree);
+        instance()->_tree = tree.asValueMap();
     }
     return instance().get();
 }

@@ -123,7 +123,7 @@ void fillError(JsonParseError* error, const char* text, size_t size, size_t offs
 }
 
 template <typename W>
-bool writeValue(W& w, const DataValue& v, int depth) {
+bool writeValue(W& w, const DataValue& v, int depth, JsonUtils::NumberForm numbers) {
     if (depth > JsonUtils::MAX_DEPTH) return false;
     switch (v.getType()) {
         case DataValue::Type::INTEGER: return w.Int(v.asInt());
@@ -132,7 +132,7 @@ bool writeValue(W& w, const DataValue& v, int depth) {
             double d = v.asDouble();
             if (!std::isfinite(d)) return w.Null();
             char buf[40];
-            size_t n = JsonUtils::formatNumber(d, buf, sizeof buf);
+            size_t n = JsonUtils::formatNumber(d, buf, sizeof buf, numbers);
             return w.RawValue(buf, n, rapidjson::kNumberType);
         }
         case DataValue::Type::BOOLEAN: return w.Bool(v.asBool());
@@ -144,14 +144,14 @@ bool writeValue(W& w, const DataValue& v, int depth) {
             // A container here is nesting level depth + 1: one more than the reader takes is refused.
             if (depth >= JsonUtils::MAX_DEPTH || !w.StartArray()) return false;
             for (const DataValue& e : v.asValueVector())
-                if (!writeValue(w, e, depth + 1)) return false;
+                if (!writeValue(w, e, depth + 1, numbers)) return false;
             return w.EndArray();
         }
         case DataValue::Type::MAP: {
             if (depth >= JsonUtils::MAX_DEPTH || !w.StartObject()) return false;
             for (const auto& [k, e] : v.asValueMap()) {
                 if (!w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()))) return false;
-                if (!writeValue(w, e, depth + 1)) return false;
+                if (!writeValue(w, e, depth + 1, numbers)) return false;
             }
             return w.EndObject();
         }
@@ -161,7 +161,7 @@ bool writeValue(W& w, const DataValue& v, int depth) {
 
 }  // namespace
 
-size_t JsonUtils::formatNumber(double v, char* buffer, size_t size) {
+size_t JsonUtils::formatNumber(double v, char* buffer, size_t size, NumberForm form) {
     if (!std::isfinite(v) || size < 32) {
         if (size >= 5) {
             std::memcpy(buffer, "null", 4);
@@ -175,8 +175,9 @@ size_t JsonUtils::formatNumber(double v, char* buffer, size_t size) {
         auto r = std::to_chars(buffer, buffer + size, static_cast<int64_t>(v));
         return static_cast<size_t>(r.ptr - buffer);
     }
-    // to_chars with a precision is printf's "%g" in the C locale.
-    auto r = std::to_chars(buffer, buffer + size, v, std::chars_format::general, 6);
+    // to_chars with a precision is printf's "%g" in the C locale; without one, the shortest round trip.
+    auto r = form == NumberForm::SHORTEST ? std::to_chars(buffer, buffer + size, v)
+                                          : std::to_chars(buffer, buffer + size, v, std::chars_format::general, 6);
     return static_cast<size_t>(r.ptr - buffer);
 }
 
@@ -225,16 +226,16 @@ DataValue JsonUtils::getValueFromJson(std::string_view text) {
     return v;
 }
 
-std::string JsonUtils::getJsonFromValue(const DataValue& value, bool pretty) {
+std::string JsonUtils::getJsonFromValue(const DataValue& value, bool pretty, NumberForm numbers) {
     rapidjson::StringBuffer buffer;
     bool ok;
     if (pretty) {
         rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
         w.SetIndent(' ', 4);
-        ok = writeValue(w, value, 0);
+        ok = writeValue(w, value, 0, numbers);
     } else {
         rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-        ok = writeValue(w, value, 0);
+        ok = writeValue(w, value, 0, numbers);
     }
     if (!ok) return {};
     return std::string(buffer.GetString(), buffer.GetSize());

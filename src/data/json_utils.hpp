@@ -27,13 +27,16 @@ public:
     // Parses a writable buffer in place: buffer[size] must exist and be NUL. The buffer is clobbered.
     static bool parseInPlace(char* buffer, size_t size, DataValue& out, JsonParseError* error = nullptr);
 
+    // How numbers with a fraction are written: the game's "%g" form, or for the content tools the
+    // shortest text that reads back as the same double.
+    enum class NumberForm { PRINTF_G, SHORTEST };
+
     // The JSON text (pretty: indented by 4 spaces; else compact). Empty on failure (a value nested
     // deeper than MAX_DEPTH), which no valid text is.
-    static std::string getJsonFromValue(const DataValue& value, bool pretty);
+    static std::string getJsonFromValue(const DataValue& value, bool pretty, NumberForm numbers = NumberForm::PRINTF_G);
 
-    // Numbers with a fraction in the "%g" form, independent of the locale. NaN and infinities have no
-    // JSON form: they are written as null.
-    static size_t formatNumber(double v, char* buffer, size_t size);
+    // Independent of the locale. NaN and infinities have no JSON form: they are written as null.
+    static size_t formatNumber(double v, char* buffer, size_t size, NumberForm form = NumberForm::PRINTF_G);
 };
 
 }  // namespace Lirana

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,9 +23,13 @@ public:
 class ProfileManager {
 public:
     static constexpr const char* FILE_NAME = "profile.edt";
+    // The first kept copy; later ones are numbered "profile.edt.bad.2", "profile.edt.bad.3", ...
     static constexpr const char* BAD_FILE_NAME = "profile.edt.bad";
+    static constexpr size_t MAX_FILE_BYTES = size_t{16} << 20;
 
+    // Made on first use, which loads it.
     static ProfileManager* getInstance();
+    static bool hasInstance();
     static void freeInstance();
 
     // Where the world and achievement catalogues come from once they exist; each provider is asked
@@ -32,12 +37,20 @@ public:
     // as plain maps.
     using CatalogueProvider = std::function<ProfileRecordCatalogue*()>;
     static void setCatalogueProviders(CatalogueProvider worlds, CatalogueProvider achievements);
+    // Items carried out of the stock into a running level, by name: a save counts them as owned, so a
+    // kill during the level loses none of them.
+    using CarriedProvider = std::function<std::map<std::string, int>()>;
+    static void setCarriedProvider(CarriedProvider carried);
 
-    // Resets to a fresh installation, then applies the file. An unreadable file is kept once as
-    // "profile.edt.bad" so the next save does not destroy the only copy.
+    // Resets to a fresh installation, then applies the file; removes temporaries of interrupted saves first.
+    // A file that does not decode is kept once as a numbered ".bad" copy so the next save does not destroy
+    // the only copy. A file that cannot be read at all (no permission, not a regular file, over
+    // MAX_FILE_BYTES), or whose copy cannot be written, is left as it is and never saved over.
     void load();
-    // 0 written, 1 cannot open, 2 short write; the previous file stays intact on failure.
+    // 0 written, 1 cannot open (also when saving is refused, see load), 2 short write; the previous file
+    // stays intact on failure.
     int save();
+    bool canSave() const { return !_keepFileOnDisk; }
 
     int getPickupAmount(const std::string& item) const;
     void setPickupAmount(const std::string& item, int amount);
@@ -70,6 +83,9 @@ public:
 private:
     ProfileManager() = default;
     void reset();
+    // The decoded root, empty when the file is missing or unusable.
+    DataMap readRoot();
+    void applyRoot(const DataMap& root);
 
     EncryptedInt _cash;
     EncryptedInt _gold;
@@ -84,4 +100,6 @@ private:
     bool _shared = false;
     bool _tweeted = false;
     bool _ads = true;
+    bool _keepFileOnDisk = false;
+    bool _refusalReported = false;
 };

@@ -27,7 +27,8 @@ void SoundDriver::freeInstance() { instance().reset(); }
 SoundDriver::~SoundDriver() { engine::AudioEngine::getInstance().end(); }
 
 void SoundDriver::load() {
-    DataValue root = Lirana::DataUtils::readFromFileEncrypted(GameConfig::getDataKey(), FILE_NAME);
+    DataValue root;
+    Lirana::DataUtils::readContentEncrypted(GameConfig::getDataKey(), FILE_NAME, root);
     for (const auto& [name, file] : root.asValueMap()) {
         if (!file.isString()) continue;
         _sounds[name] = file.asString();

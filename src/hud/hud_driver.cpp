@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "data/profile_manager.hpp"
+#include "engine/actions/action_composite.hpp"
 #include "engine/actions/action_ease.hpp"
+#include "engine/actions/action_instant.hpp"
+#include "engine/actions/action_interval.hpp"
 #include "engine/scene/label.hpp"
 #include "lirana/visible_view.hpp"
 #include "mirel/animations/action_builder.hpp"
@@ -67,7 +70,31 @@ void HudDriver::initElements(engine::Node* parent) {
     add(_coins, hudLabel("coins", 18, 1, engine::Vec2(0, 1), engine::Vec2(x0 + 80, maxY - 4)));
     add(_lives, hudLabel("lives", 16, 2, engine::Vec2(0, 0.5f), engine::Vec2(x0 + 110, livesY)));
     add(_shurikens, hudLabel("shurikens", 16, 1, engine::Vec2(0, 0.5f), engine::Vec2(x0 + 220, livesY)));
+    add(_eggs, hudLabel("eggs", 16, 1, engine::Vec2(0, 0.5f), engine::Vec2(x0 + 320, livesY)));
     add(_time, hudLabel("time", 18, 1, engine::Vec2(0.5f, 0.5f), engine::Vec2(maxX - 130, maxY - 38)));
+}
+
+void HudDriver::updateEggs(const engine::Vec2& from) {
+    engine::Label* eggs = _eggs.get();
+    if (!eggs) return;
+    flyTo(eggs, from, "egg-fx");
+    eggs->setString(std::to_string(PlayerManager::getInstance()->getEggs()));
+}
+
+void HudDriver::showCoinFx(const engine::Vec2& from) { flyTo(_coins.get(), from, "coin-fx"); }
+
+void HudDriver::showShurikenFx(const engine::Vec2& from) { flyTo(_shurikens.get(), from, "shuriken-fx"); }
+
+void HudDriver::flyTo(engine::Label* counter, const engine::Vec2& from, const char* name) {
+    engine::Node* node = _node.get();
+    if (!node || !counter) return;
+    engine::RefPtr<engine::Label> mark =
+        hudLabel(name, 16, 1, engine::Vec2(0.5f, 0.5f), node->convertToNodeSpace(from));
+    if (!mark) return;
+    mark->setString("+");
+    node->addChild(mark);
+    mark->runAction(engine::Sequence::create(engine::MoveTo::create(DELAYED_CHANGE_SECONDS, counter->getPosition()),
+                                             engine::RemoveSelf::create()));
 }
 
 void HudDriver::start() {
@@ -80,7 +107,7 @@ void HudDriver::start() {
 
 void HudDriver::clean() {
     _node = engine::WeakRef<engine::Node>();
-    _time = _lives = _coins = _shurikens = engine::WeakRef<engine::Label>();
+    _time = _lives = _coins = _shurikens = _eggs = engine::WeakRef<engine::Label>();
     _shownShurikens = 0;
 }
 

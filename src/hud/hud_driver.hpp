@@ -33,6 +33,11 @@ public:
     void updateShurikens();
     // No score is shown during play.
     void updateScore() {}
+    // The egg count; `from` (screen) is where the egg was taken.
+    void updateEggs(const engine::Vec2& from);
+    // A mark flying from a taken coin's or shuriken's screen position to its counter, then gone.
+    void showCoinFx(const engine::Vec2& from);
+    void showShurikenFx(const engine::Vec2& from);
 
     // Sends the vibration request when the player's setting allows it.
     static void vibrateDevice();
@@ -42,15 +47,18 @@ public:
     engine::Label* getLivesLabel() const { return _lives.get(); }
     engine::Label* getCoinsLabel() const { return _coins.get(); }
     engine::Label* getShurikensLabel() const { return _shurikens.get(); }
+    engine::Label* getEggsLabel() const { return _eggs.get(); }
 
 private:
     friend class engine::Singleton<HudDriver>;
     HudDriver() = default;
+    void flyTo(engine::Label* counter, const engine::Vec2& from, const char* name);
 
     engine::WeakRef<engine::Node> _node;
     engine::WeakRef<engine::Label> _time;
     engine::WeakRef<engine::Label> _lives;
     engine::WeakRef<engine::Label> _coins;
     engine::WeakRef<engine::Label> _shurikens;
+    engine::WeakRef<engine::Label> _eggs;
     int _shownShurikens = 0;
 };

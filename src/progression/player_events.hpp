@@ -20,4 +20,11 @@ struct PickupUsedEvent {
     PickupClass pickupClass = PickupClass::None;
     bool walking = false;
     bool jumping = false;
+    bool stomping = false;
+    bool shooting = false;
+};
+
+// A door or portal passed, by its object name (missions look for names such as "portal").
+struct ObjectFoundEvent {
+    std::string objectName;
 };

@@ -12,9 +12,19 @@ template <typename T>
 class Bag : public engine::Ref {
 public:
     static engine::RefPtr<Bag> create() { return engine::makeRef<Bag>(); }
+    // One bag that stays empty, for readers bound to no world: they read it instead of testing
+    // for null. Never freed.
+    static Bag* empty() {
+        static Bag* const bag = [] {
+            auto* b = new Bag();
+            b->retain();
+            return b;
+        }();
+        return bag;
+    }
 
     // The element at i, or null when empty or beyond the capacity.
-    T* getObject(size_t i) const { return i < _data.size() ? _data[i].get() : nullptr; }
+    T* getObject(size_t i) const { return i < _capacity ? _slots[i].get() : nullptr; }
 
     void addObject(size_t i, const engine::RefPtr<T>& object) {
         ensureCapacity(i);
@@ -33,10 +43,11 @@ public:
         std::vector<engine::RefPtr<T>> old;
         old.swap(_data);
         _count = 0;
+        bindSlots();
     }
 
     size_t getCount() const { return _count; }
-    size_t getCapacity() const { return _data.size(); }
+    size_t getCapacity() const { return _capacity; }
 
     // Grows to the smallest power of two above i, at least 2.
     void ensureCapacity(size_t i) {
@@ -44,9 +55,18 @@ public:
         size_t capacity = 2;
         while (capacity <= i) capacity *= 2;
         _data.resize(capacity);
+        bindSlots();
     }
 
 private:
+    void bindSlots() {
+        _slots = _data.data();
+        _capacity = _data.size();
+    }
+
+    // Read on every lookup: a raw view of _data, first in the object.
+    engine::RefPtr<T>* _slots = nullptr;
+    size_t _capacity = 0;
     std::vector<engine::RefPtr<T>> _data;
     size_t _count = 0;
 };

@@ -14,12 +14,15 @@ void Component::onOutOfPool() {
     _owner = nullptr;
 }
 
-engine::RefPtr<Component> Component::takeFromPool(unsigned classId) {
-    return World::getInstance()->getComponentManager()->takeComponentFromPool(ComponentType::getTypeFor(classId));
+ComponentPool* Component::getPool() const {
+    World* world = _owner ? _owner->getWorld() : nullptr;
+    if (!world && World::hasInstance()) world = World::getInstance();
+    ComponentManager* manager = world ? world->getComponentManager() : nullptr;
+    return manager ? manager->getPoolForType(ComponentType::getTypeFor(getClass())) : nullptr;
 }
 
-void Component::recordPool(Component* component, unsigned classId) {
-    component->_pool = World::getInstance()->getComponentManager()->getPoolForType(ComponentType::getTypeFor(classId));
+engine::RefPtr<Component> Component::takeFromPool(unsigned classId) {
+    return World::getInstance()->getComponentManager()->takeComponentFromPool(ComponentType::getTypeFor(classId));
 }
 
 void Component::giveBack(Component* component) {

@@ -7,7 +7,9 @@ namespace Quenda {
 
 ComponentManager::~ComponentManager() { clearAll(); }
 
-void ComponentManager::deleted(Entity* entity) { _deleted.add(entity); }
+void ComponentManager::deleted(Entity* entity) {
+    if (_deleted.add(entity)) _deletionOrder.push_back(entity);
+}
 
 void ComponentManager::addComponent(Entity* entity, const ComponentType& type,
                                     const engine::RefPtr<Component>& component) {
@@ -82,7 +84,6 @@ engine::RefPtr<Component> ComponentManager::takeComponentFromPool(const Componen
 void ComponentManager::giveComponentToPool(Component* component) {
     if (!component) return;
     ComponentPool* pool = getPoolForType(ComponentType::getTypeFor(component->getClass()));
-    component->_pool = pool;
     component->onIntoPool();
     pool->giveBack(component);
 }
@@ -94,13 +95,16 @@ void ComponentManager::removeComponentsOfEntity(Entity* entity) {
 }
 
 void ComponentManager::clean() {
-    for (const auto& entity : _deleted) removeComponentsOfEntity(entity.get());
+    // In deletion order, the order the ids return in: an entity made later takes the id and the
+    // components of the same deleted entity, and memory keeps following id order.
+    for (size_t i = 0; i < _deletionOrder.size(); ++i) removeComponentsOfEntity(_deletionOrder[i]);
+    _deletionOrder.clear();
     _deleted.clear();
 }
 
 void ComponentManager::clearAll() {
+    _deletionOrder.clear();
     _deleted.clear();
-    // Break the pool <-> component references before letting go.
     for (size_t i = 0; i < _pools.getCapacity(); ++i)
         if (ComponentPool* pool = _pools.getObject(i)) pool->clear();
     for (size_t t = 0; t < _componentsByType.getCapacity(); ++t) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "quenda/bag.hpp"
 #include "quenda/component.hpp"
 #include "quenda/manager.hpp"
@@ -47,6 +49,7 @@ private:
 
     Bag<ComponentBag> _componentsByType;
     Set<Entity> _deleted;
+    std::vector<Entity*> _deletionOrder;  // the same entities, held by _deleted
     Bag<ComponentPool> _pools;
 };
 

@@ -1,12 +1,22 @@
 #include "quenda/entity.hpp"
 
+#include <new>
+
 #include "quenda/component.hpp"
 #include "quenda/component_manager.hpp"
 #include "quenda/component_type.hpp"
 #include "quenda/entity_manager.hpp"
+#include "quenda/slab.hpp"
 #include "quenda/world.hpp"
 
 namespace Quenda {
+
+void* Entity::operator new(std::size_t size) {
+    if (size != sizeof(Entity)) throw std::bad_alloc();  // a slab block fits exactly one Entity
+    return Slab::of<Entity>().allocate();
+}
+
+void Entity::operator delete(void* block) noexcept { Slab::deallocate(block); }
 
 void Entity::reset() {
     _componentBits.clearAll();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/base/ref.hpp"
 #include "quenda/bit_set.hpp"
 #include "quenda/map.hpp"
@@ -13,9 +15,13 @@ class EntityManager;
 class World;
 
 // An id with its component bits and system bits. Structural changes are queued with the world
-// and applied at its next step; components attach and detach at once.
+// and applied at its next step; components attach and detach at once. Entity objects come from a
+// slab of their own, so the members of a system sit next to each other.
 class Entity : public engine::Ref {
 public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
+
     unsigned getId() const { return _id; }
     const BitSet& getComponentBits() const { return _componentBits; }
     const BitSet& getSystemBits() const { return _systemBits; }
@@ -59,10 +65,10 @@ private:
     EntityManager* entityManager() const;
 
     unsigned _id = 0;
+    bool _deleted = false;  // beside the id: one header word
     BitSet _componentBits;
     BitSet _systemBits;
     engine::RefPtr<World> _world;
-    bool _deleted = false;
 };
 
 }  // namespace Quenda

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quenda/entity_system.hpp"
+#include "quenda/member_cursor.hpp"
 
 namespace Quenda {
 
@@ -10,8 +11,13 @@ public:
     using EntitySystem::EntitySystem;
 
     void processEntities(const EntitySet& entities) override {
-        // Indexed and held: a member's processing may end the world, which empties the set.
-        for (size_t i = 0; i < entities.size(); ++i) process(engine::RefPtr<Entity>(entities.at(i)).get());
+        // The walk holds the set: a member's processing may end the world, which empties the set,
+        // and the member stays valid until the walk ends.
+        MemberCursor::Scope cursor;
+        entities.forEach([this, &cursor](Entity* entity, unsigned id) {
+            cursor.visit(entity, id);
+            process(entity);
+        });
     }
     bool checkProcessing() override { return true; }
     virtual void process(Entity* entity) = 0;

@@ -1,14 +1,16 @@
 #include "screens/dialog_layer.hpp"
 
+#include <set>
+
+#include "data/data_error.hpp"
 #include "data/sound_driver.hpp"
 #include "engine/actions/action_composite.hpp"
 #include "engine/actions/action_instant.hpp"
 #include "engine/actions/action_interval.hpp"
+#include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/core/director.hpp"
 #include "engine/core/event_dispatcher.hpp"
-#include "engine/core/event_listener.hpp"
 #include "engine/core/touch.hpp"
-#include "engine/scene/label.hpp"
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 
@@ -17,16 +19,12 @@ using Lirana::VisibleView;
 namespace {
 
 const engine::Size PANEL_SIZE(560, 360);
-const engine::Size BUTTON_SIZE(150, 64);
+const engine::Size BUTTON_SIZE(120, 64);
 constexpr float BORDER = 4;
-constexpr float BUTTON_GAP = 24;
-constexpr float BUTTON_ROW_Y = 64;
-constexpr float CLOSED_SCALE = 0.1f;
 const engine::Color4B PANEL_FILL(38, 70, 120, 255);
 const engine::Color4B PANEL_EDGE(235, 240, 250, 255);
 const engine::Color4B BUTTON_FILL(240, 150, 40, 255);
 const engine::Color4B BUTTON_EDGE(120, 60, 10, 255);
-const engine::Color4B TEXT_EDGE(10, 30, 60, 255);
 
 // A filled box with an edge, its lower-left corner at the origin of `parent`.
 void addBox(engine::Node& parent, const engine::Size& size, const engine::Color4B& fill, const engine::Color4B& edge) {
@@ -36,78 +34,92 @@ void addBox(engine::Node& parent, const engine::Size& size, const engine::Color4
     parent.addChild(engine::LayerColor::create(fill, size.width, size.height), -1);
 }
 
-engine::RefPtr<engine::Label> text(const std::string& s, float size, int outline) {
-    auto label = engine::Label::createWithTTF(s, DialogLayer::FONT, size);
-    label->setTextColor(engine::Color4B::WHITE);
-    label->enableOutline(TEXT_EDGE, outline);
-    label->enableShadow(engine::Color4B(0, 0, 0, 255), engine::Size(0, -2));
-    return label;
+engine::RefPtr<engine::SpriteFrame> frameOrReport(const std::string& name) {
+    auto frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name);
+    static std::set<std::string> reported;  // once per name, however often dialogs open
+    if (!frame && reported.insert(name).second) reportDataError("UI", name, "no such picture");
+    return frame;
 }
 
-engine::RefPtr<engine::Node> makeButton(const std::string& name, const std::string& caption) {
+// The panel: the picture, or a drawn box of the usual size.
+engine::RefPtr<engine::Node> makePanel(const std::string& frameName) {
+    if (auto frame = frameOrReport(frameName)) return engine::Sprite::createWithSpriteFrame(frame);
     auto node = engine::Node::create();
-    node->setName(name);
-    node->setContentSize(BUTTON_SIZE);
+    node->setContentSize(PANEL_SIZE);
     node->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    addBox(*node, BUTTON_SIZE, BUTTON_FILL, BUTTON_EDGE);
-    auto label = text(caption, 26, 2);
-    label->setName("label");
-    label->setPosition(BUTTON_SIZE.width / 2, BUTTON_SIZE.height / 2);
-    node->addChild(label);
+    addBox(*node, PANEL_SIZE, PANEL_FILL, PANEL_EDGE);
     return node;
 }
 
 }  // namespace
 
-bool DialogLayer::initDialog(const std::string& title, uint8_t shadeOpacity) {
+bool DialogLayer::initDialog(const std::string& panelFrame, const engine::Vec2& position, const engine::Color4B& shade,
+                             float closedScale) {
     if (!Layer::init()) return false;
-    _shadeOpacity = shadeOpacity;
-    _shade =
-        engine::LayerColor::create(engine::Color4B(0, 0, 0, shadeOpacity), VisibleView::_width, VisibleView::_height);
+    _shadeColor = shade;
+    _closedScale = closedScale;
+    _shade = engine::LayerColor::create(shade, VisibleView::_width, VisibleView::_height);
     _shade->setName(SHADE_NAME);
     _shade->setPosition(VisibleView::_x, VisibleView::_y);
-    addChild(_shade, -1);
+    addChild(_shade, -2);
 
-    _panel = engine::Node::create();
+    _panel = makePanel(panelFrame);
     _panel->setName(PANEL_NAME);
-    _panel->setContentSize(PANEL_SIZE);
-    _panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    _panel->setPosition(VisibleView::_centerX, VisibleView::_centerY);
-    addBox(*_panel, PANEL_SIZE, PANEL_FILL, PANEL_EDGE);
+    _panel->setCascadeOpacityEnabled(true);
+    _panel->setPosition(position);
+    _panel->setScale(closedScale);
+    _panel->setOpacity(0);
     addChild(_panel, 1);
-
-    _title = text(title, 48, 3);
-    _title->setName(TITLE_NAME);
-    _title->setPosition(PANEL_SIZE.width / 2, PANEL_SIZE.height - 56);
-    _panel->addChild(_title);
-    _nextLineY = PANEL_SIZE.height - 130;
     return true;
 }
 
-void DialogLayer::addLine(const std::string& name, const std::string& s) {
-    auto line = text(s, 28, 2);
-    line->setName(name);
-    line->setPosition(PANEL_SIZE.width / 2, _nextLineY);
-    _panel->addChild(line);
-    _nextLineY -= 44;
+engine::RefPtr<engine::Label> DialogLayer::addText(engine::Node& parent, const std::string& name, const std::string& s,
+                                                   const engine::Vec2& position, const TextStyle& style) {
+    auto label = engine::Label::createWithTTF(s, style.font, style.size);
+    label->setName(name);
+    label->setTextColor(engine::Color4B::WHITE);
+    if (style.outlineWidth > 0) label->enableOutline(style.outline, style.outlineWidth);
+    if (style.shadow) label->enableShadow(style.shadowColor, engine::Size(0, -2));
+    label->setPosition(position);
+    parent.addChild(label, 2);
+    return label;
 }
 
-void DialogLayer::addButton(const std::string& name, const std::string& caption, engine::KeyCode key,
-                            std::function<void()> action) {
-    Button button{name, key, std::move(action), makeButton(name, caption)};
-    _panel->addChild(button.node);
-    _buttons.push_back(std::move(button));
-    layoutButtons();
+void DialogLayer::setTitle(const std::string& s, const engine::Vec2& position, const TextStyle& style) {
+    _title = addText(*_panel, TITLE_NAME, s, position, style);
 }
 
-void DialogLayer::layoutButtons() {
-    const float n = static_cast<float>(_buttons.size());
-    const float row = n * BUTTON_SIZE.width + (n - 1) * BUTTON_GAP;
-    float x = (PANEL_SIZE.width - row) / 2 + BUTTON_SIZE.width / 2;
-    for (Button& b : _buttons) {
-        b.node->setPosition(x, BUTTON_ROW_Y);
-        x += BUTTON_SIZE.width + BUTTON_GAP;
+engine::RefPtr<engine::Sprite> DialogLayer::addPicture(engine::Node& parent, const std::string& frameName,
+                                                       const engine::Vec2& position, int z) {
+    auto frame = frameOrReport(frameName);
+    if (!frame) return nullptr;
+    auto sprite = engine::Sprite::createWithSpriteFrame(frame);
+    sprite->setPosition(position);
+    parent.addChild(sprite, z);
+    return sprite;
+}
+
+engine::Node* DialogLayer::addButton(const std::string& name, const std::string& frames, const std::string& caption,
+                                     const engine::Vec2& position, engine::KeyCode key, std::function<void()> action,
+                                     engine::Node* parent) {
+    engine::RefPtr<engine::Node> node;
+    if (auto frame = frameOrReport(frames + "-normal.png")) {
+        node = engine::Sprite::createWithSpriteFrame(frame);
+    } else {
+        node = engine::Node::create();
+        node->setContentSize(BUTTON_SIZE);
+        node->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        addBox(*node, BUTTON_SIZE, BUTTON_FILL, BUTTON_EDGE);
+        if (!caption.empty())
+            addText(*node, "label", caption, engine::Vec2(BUTTON_SIZE.width / 2, BUTTON_SIZE.height / 2),
+                    {.size = 22, .outlineWidth = 2, .shadow = true});
     }
+    node->setName(name);
+    node->setCascadeOpacityEnabled(true);
+    node->setPosition(position);
+    (parent ? parent : _panel.get())->addChild(node, 3);
+    _buttons.push_back(Button{name, key, std::move(action), node});
+    return node.get();
 }
 
 std::vector<std::string> DialogLayer::getButtonNames() const {
@@ -116,16 +128,42 @@ std::vector<std::string> DialogLayer::getButtonNames() const {
     return names;
 }
 
+engine::Node* DialogLayer::getButton(const std::string& name) const {
+    for (const Button& b : _buttons)
+        if (b.name == name) return b.node.get();
+    return nullptr;
+}
+
+std::function<void()> DialogLayer::once(std::function<void()> action) {
+    engine::WeakRef<DialogLayer> weak(this);
+    return [weak, action] {
+        DialogLayer* d = weak.get();
+        if (!d || d->_answered) return;
+        d->_answered = true;
+        if (action) action();
+    };
+}
+
 void DialogLayer::show() {
+    if (_shown) return;
     if (!getParent()) {
         engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
         if (!scene) return;
         scene->addChild(engine::RefPtr<engine::Node>(this), _zOrder);
     }
+    present();
+}
+
+void DialogLayer::present() {
+    _shown = true;
+    openPanel();
+}
+
+void DialogLayer::openPanel() {
     // A colour layer's opacity is its colour's alpha: fading in goes back to that, not to opaque.
     _shade->setOpacity(0);
-    _shade->runAction(engine::FadeTo::create(ANIMATION_SECONDS, _shadeOpacity));
-    _panel->setScale(CLOSED_SCALE);
+    _shade->runAction(engine::FadeTo::create(ANIMATION_SECONDS, _shadeColor.a));
+    _panel->setScale(_closedScale);
     _panel->setOpacity(0);
     auto open =
         engine::Spawn::create(engine::ScaleTo::create(ANIMATION_SECONDS, 1), engine::FadeIn::create(ANIMATION_SECONDS));
@@ -143,7 +181,7 @@ void DialogLayer::close(std::function<void()> then) {
         if (then) then();
         self->removeFromParent();
     });
-    auto shut = engine::Sequence::create(engine::Spawn::create(engine::ScaleTo::create(ANIMATION_SECONDS, CLOSED_SCALE),
+    auto shut = engine::Sequence::create(engine::Spawn::create(engine::ScaleTo::create(ANIMATION_SECONDS, _closedScale),
                                                                engine::FadeOut::create(ANIMATION_SECONDS)),
                                          finish);
     shut->setTag(ANIMATION_TAG);
@@ -161,6 +199,13 @@ bool DialogLayer::press(const std::string& name) {
         return true;
     }
     return false;
+}
+
+bool DialogLayer::pressBack() {
+    if (!accepting()) return false;
+    engine::RefPtr<DialogLayer> hold(this);
+    run(_back);
+    return true;
 }
 
 void DialogLayer::run(const std::function<void()>& action) {
@@ -191,7 +236,7 @@ void DialogLayer::onEnter() {
     // On top of the back-key stack while shown: back reaches this dialog, not the game under it.
     Lirana::BackKeyUtils::getInstance()->pushListener(this, [weak] {
         engine::RefPtr<DialogLayer> d(weak.get());
-        if (d && d->accepting()) run(d->_back);
+        if (d) d->pressBack();
         return true;
     });
 }
@@ -218,8 +263,10 @@ bool DialogLayer::onKey(engine::KeyCode key) {
 
 const DialogLayer::Button* DialogLayer::buttonAt(const engine::Vec2& location) const {
     for (const Button& b : _buttons) {
+        if (!b.node->isVisible()) continue;
         const engine::Vec2 p = b.node->convertToNodeSpace(location);
-        if (p.x >= 0 && p.y >= 0 && p.x <= BUTTON_SIZE.width && p.y <= BUTTON_SIZE.height) return &b;
+        const engine::Size size = b.node->getContentSize();
+        if (p.x >= 0 && p.y >= 0 && p.x <= size.width && p.y <= size.height) return &b;
     }
     return nullptr;
 }

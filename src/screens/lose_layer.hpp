@@ -1,21 +1,22 @@
 #pragma once
 
-#include <functional>
-
 #include "screens/dialog_layer.hpp"
 
-// The level is lost: the attempt's score, then restart or the level selection. Each button closes the dialog before its
-// action runs; the back key goes to the level selection.
+// The attempt is lost: restart, or the level selection (also the back key).
 class LoseLayer : public DialogLayer {
 public:
     static constexpr int Z_ORDER = 100;
-    static constexpr const char* TITLE = "Level failed";
-    using Action = std::function<void()>;
+    static constexpr const char* TITLE = "R.I.P";
 
-    static engine::RefPtr<LoseLayer> create(Action onRestart, Action onLevels);
+    static engine::RefPtr<LoseLayer> create(EndActions actions);
+
+    void onEnter() override;
+
+protected:
+    void present() override;
 
 private:
     LoseLayer() : DialogLayer(Z_ORDER) {}
-    bool init(Action onRestart, Action onLevels);
-    std::function<void()> closingWith(Action action);
+    bool init(EndActions actions);
+    void addHero(engine::Node& panel);
 };

@@ -14,6 +14,8 @@
 #include "engine/core/notification_center.hpp"
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
+#include "progression/level_manager.hpp"
+#include "progression/progression_catalogues.hpp"
 #include "services/native_message_utils.hpp"
 #include "services/native_messages.hpp"
 #include "tests/app/app_fixture.hpp"
@@ -80,6 +82,15 @@ TEST_F(GameApplicationTest, LaunchSetsFilesServicesFrameAndDesignInOrder) {
     EXPECT_NE(shownLayer<SplashScene>(), nullptr);
 }
 
+TEST_F(GameApplicationTest, LaunchReadsTheProfileOnceSoItsWarningShowsOnce) {
+    ProfileManager::freeInstance();
+    fx.writable.write(ProfileManager::FILE_NAME, "not a profile");
+    testing_support::LogCapture log;
+    launch();
+    EXPECT_EQ(log.count("profile: profile.edt cannot be read"), 1);
+    EXPECT_EQ(fx.writable.read(ProfileManager::BAD_FILE_NAME), "not a profile");
+}
+
 TEST_F(GameApplicationTest, TheDesignKeepsItsSizeOnACroppedScreen) {
     fx.director.director().setFrameSize(engine::Size(1024, 768));
     launch();
@@ -132,6 +143,18 @@ TEST_F(GameApplicationTest, BackgroundPausesAndForegroundAsksForOfferWallPoints)
     EXPECT_EQ(fx.host.last(NativeMessages::GET_TAPJOY_POINTS)->parameters, "null");
     EXPECT_EQ(paused, 1);
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+TEST_F(GameApplicationTest, LaunchConnectsTheCataloguesAndTheBackgroundSaves) {
+    launch();
+    EXPECT_TRUE(LevelManager::hasInstance()) << "the profile's load went through the world catalogue";
+    ProfileManager::getInstance()->getGold().setValue(77);
+    app.applicationDidEnterBackground();
+    ProfileManager::freeInstance();
+    EXPECT_EQ(ProfileManager::getInstance()->getGold().getValue(), 77) << "saved as it went to the background";
+    progression::freeCatalogues();
+    ProfileManager::setCatalogueProviders(nullptr, nullptr);
+    ProfileManager::setCarriedProvider(nullptr);
 }
 
 TEST_F(GameApplicationTest, TheSplashLoadsTheInterfaceSheetsThenShowsTheFirstScreen) {

@@ -90,9 +90,16 @@ TEST_F(DemoMonstersTest, TheShooterTurnsToTheHeroAndSpitsAtIt) {
     ASSERT_EQ(spits, 1u);
     EXPECT_TRUE(attacked);
     b2Body* spit = bodiesTagged(PhysicsTag::Hazard).front();
+    RefPtr<Quenda::Entity> spitEntity(BodyUserData::of(spit).getEntity());
+    ASSERT_NE(spitEntity, nullptr);
     director.step(10);
     EXPECT_LT(spit->GetLinearVelocity().x, -2.0f) << "towards the hero";
     EXPECT_LT(spit->GetPosition().x, 9.3f);
+    // It goes by itself 2.5 s after it was spat, unless it met the hero first.
+    director.advance(2.0f);
+    EXPECT_TRUE(!spitEntity->isDeleted() || d->getState() != GameDriver::STATE_NORMAL) << "still flying at 2.2 s";
+    director.advance(0.4f);
+    EXPECT_TRUE(spitEntity->isDeleted()) << "expired";
 }
 
 TEST_F(DemoMonstersTest, TheFlyerClosesOnTheHeroAndAStompTurnsItIntoAFallingHusk) {

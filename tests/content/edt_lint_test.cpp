@@ -162,7 +162,7 @@ TEST_F(BrokenPackTest, MissingCataloguesAndRequiredNamesAreReported) {
         "rowgroup.edt: members[0]: declares no \"group\" component",
         "index.edt: bullets.Laser: unknown bullet class",
         "index.edt: monster-images.m.image: \"nobody.png\" is in no \"ui\" sheet and no file",
-        "Vava.json: (file): is not a JSON object",
+        "Vava.json: (file): not JSON (1:2 Missing a name for object member.)",
         "index.edt: monster-images.w.image: \"mob-walk0.png\" is in no \"ui\" sheet and no file",
         "(game): interface: frame \"aero-frame-paused.png\" is in no \"ui\" sheet",
     };
@@ -236,4 +236,34 @@ TEST_F(BrokenPackTest, LevelMapsAndTheirBackgroundsAreChecked) {
     };
     for (const char* line : expected)
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;
+}
+
+TEST_F(BrokenPackTest, SpawnPrototypesAndGroupFilesAreChecked) {
+    writeEncoded("Data/prototypes/hive.edt", R"({"render": {"image": "hive.png"},
+        "spawner": {"prototype": "nobody", "delay": -1, "face": "Sideways"}})");
+    writeEncoded("Data/prototypes/chute.edt", R"({"render": {"image": "chute.png"}, "physics": {"body": {}},
+        "spawner": {"prototype": ""}})");
+    writeEncoded("Data/groups/piston.edt", R"({"leader": "boss", "members": [
+        {"render": {"image": "coin0.png"}, "group": {"name": "a"}},
+        {"render": {"image": "coin0.png"}, "group": {"name": "a"}},
+        {"render": {"image": "coin0.png"}, "group": {}}],
+        "joints": [{"type": "rope", "a": "a", "b": "c"}, 3]})");
+    LintRun r = lint(root);
+    EXPECT_EQ(r.exit, edt::FAILED);
+    const char* expected[] = {
+        "hive.edt: spawner.prototype: \"nobody\" is no prototype of the index",
+        "hive.edt: spawner.delay: not a number of seconds",
+        "hive.edt: spawner.face: unknown name \"Sideways\"",
+        "hive.edt: spawner: a spawner needs a render and a physics component",
+        "chute.edt: spawner.prototype: a spawner needs the name of a prototype to spawn",
+        "piston.edt: members[1].group.name: \"a\" names two members",
+        "piston.edt: members[2].group.name: a member needs a name",
+        "piston.edt: leader: no member is named \"boss\"",
+        "piston.edt: joints[0].type: unknown joint type \"rope\"",
+        "piston.edt: joints[0].b: no member is named \"c\"",
+        "piston.edt: joints[1]: not a joint record",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("piston.edt: joints[0].a"), std::string::npos);
 }

@@ -217,17 +217,19 @@ TEST_F(GameReadsDemoPackTest, EveryPrototypeOfTheIndexBuildsWithItsBodies) {
         b2Body* body = component->getBody();
         ASSERT_TRUE(body) << name;
         ASSERT_TRUE(body->GetFixtureList()) << name;
-        // Bullets hit platforms and monsters, never the hero.
+        // Bullets hit platforms, monsters and pickups (mines), never the hero.
         if (name.find("bullet") != std::string::npos && name != "bulletexploding") {
             const b2Filter& f = body->GetFixtureList()->GetFilterData();
             EXPECT_EQ(f.categoryBits, 16) << name;
-            EXPECT_EQ(f.maskBits, 1 | 4) << name;
+            EXPECT_EQ(f.maskBits, 1 | 4 | 8) << name;
             EXPECT_EQ(body->GetType(), b2_dynamicBody) << name;
-            // Thrown with its class's impulse, a shuriken flies at a speed the eye can follow.
+            // Thrown with its class's impulse, a shuriken flies at a speed the eye can follow; bombs are
+            // dropped, not thrown, and have none.
             const DataMap& init = record.asValueMap().at("init").asValueMap();
             const std::string cls = init.at("bullet").asValueMap().at("class").asString();
             const auto& impulses = DataIndexManager::getInstance().getBulletInitVelocities();
             auto it = impulses.find(DataIndexManager::getInstance().getClass<BulletClass>(cls));
+            if (cls == "Ice" || cls == "Gold" || cls == "Vacuum") continue;
             ASSERT_NE(it, impulses.end()) << name;
             body->ApplyLinearImpulseToCenter(b2Vec2(it->second.withoutFlag.x, it->second.withoutFlag.y), true);
             const float speed = body->GetLinearVelocity().Length();

@@ -1,6 +1,9 @@
 // The image, animation and sound catalogues against small content written for each test.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "data/animation_manager.hpp"
 #include "data/data_utils.hpp"
 #include "data/game_config.hpp"
@@ -254,6 +257,58 @@ TEST_F(CatalogueTest, SoundsAndMusicFollowTheProfileSwitches) {
     profile->setMusic(false);
     s->startBgMusic("theme");
     EXPECT_FALSE(s->isBgMusicPlaying()) << "the old music stopped and none started";
+}
+
+}  // namespace
+
+namespace {
+
+// Each catalogue's file, when missing, corrupt, encoded with another key or not an object: one data error
+// naming the file and why, and an empty catalogue.
+TEST_F(CatalogueTest, UnusableCatalogueFilesAreDataErrorsNamingTheFile) {
+    const std::string good = R"({"x": {"prefix": "a", "count": 1}})";
+    auto otherKey = [&] {
+        auto bytes = Lirana::DataUtils::encode("some other key!!", Lirana::JsonUtils::getValueFromJson(good));
+        return std::string(bytes->begin(), bytes->end());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& file)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) {}, "missing or unreadable"},
+        {"corrupt",
+         [&](const std::string& file) {
+             asset(file, good);
+             std::string bytes = dir.read("assets/" + file);
+             bytes[6] ^= 0x20;
+             dir.write("assets/" + file, bytes);
+         },
+         "checksum mismatch"},
+        {"wrong key", [&](const std::string& file) { dir.write("assets/" + file, otherKey()); }, "checksum mismatch"},
+        {"not an object", [&](const std::string& file) { asset(file, "[1, 2]"); }, "not an object"},
+        {"empty", [&](const std::string& file) { dir.write("assets/" + file, ""); }, "too short"},
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> catalogues = {
+        {ImageManager::FILE_NAME, [] { ImageManager::getInstance(); }},
+        {AnimationManager::FILE_NAME, [] { AnimationManager::getInstance(); }},
+        {SoundDriver::FILE_NAME, [] { SoundDriver::getInstance(); }},
+    };
+    for (const auto& [file, open] : catalogues) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(file + ": " + c.name);
+            std::filesystem::remove(dir.file("assets/" + file));
+            c.make(file);
+            testing_support::LogCapture log;
+            open();
+            EXPECT_EQ(log.count("data error: " + file + ": " + c.reason), 1);
+            ImageManager::freeInstance();
+            AnimationManager::freeInstance();
+            SoundDriver::freeInstance();
+        }
+    }
+    EXPECT_EQ(AnimationManager::getInstance()->getAnimation("x"), nullptr);
 }
 
 }  // namespace

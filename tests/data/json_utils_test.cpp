@@ -138,6 +138,28 @@ TEST(JsonUtilsWrite, FloatComesBackRoundedToSixDigits) {
     EXPECT_EQ(back.asDouble(), 0.123457);
 }
 
+TEST(JsonUtilsWrite, ShortestNumbersReadBackAsTheSameDouble) {
+    using Form = JsonUtils::NumberForm;
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {123456789012345678901234567890.0, "1.2345678901234568e+29"},
+        {0.1234567, "0.1234567"},
+        {0.1, "0.1"},
+        {1e-300, "1e-300"},
+        {2147483648.0, "2147483648"},
+        {-2.5, "-2.5"},
+    };
+    for (const auto& c : cases) {
+        std::string text = JsonUtils::getJsonFromValue(DataValue(c.value), false, Form::SHORTEST);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(JsonUtils::getValueFromJson(text).asDouble(), c.value) << text;
+    }
+    // The game's own form is unchanged.
+    EXPECT_EQ(JsonUtils::getJsonFromValue(DataValue(0.1234567), false), "0.123457");
+}
+
 TEST(JsonUtilsWrite, NumbersIgnoreTheLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";

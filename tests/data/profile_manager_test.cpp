@@ -1,13 +1,18 @@
 #include "data/profile_manager.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "data/data_utils.hpp"
 #include "data/encrypted_user_default.hpp"
 #include "data/game_config.hpp"
 #include "engine/assets/file_utils.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using Lirana::DataUtils;
@@ -187,3 +192,122 @@ TEST_F(ProfileTest, SaveInterruptedBeforeTheRenameLeavesTheOldProfile) {
 }
 
 }  // namespace
+
+// A profile.edt that cannot be read at all is warned about once, read as a fresh installation and left
+// exactly as it is: no save goes over it, no copy of it is attempted.
+TEST_F(ProfileTest, UnusableProfileFileIsWarnedAboutAndNeverSavedOver) {
+    namespace fs = std::filesystem;
+    const std::string path = dir.file(ProfileManager::FILE_NAME);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        fs::file_type type;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, fs::file_type::fifo, "not a regular file"},
+        {"link to a device", [&] { fs::create_symlink("/dev/zero", path); }, fs::file_type::character,
+         "not a regular file"},
+        {"over the cap",
+         [&] {
+             { std::ofstream(path.c_str()); }
+             fs::resize_file(path, ProfileManager::MAX_FILE_BYTES + 1);  // sparse
+         },
+         fs::file_type::regular, "larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        ProfileManager::freeInstance();
+        c.make();
+        testing_support::LogCapture log;
+        ProfileManager* p = ProfileManager::getInstance();
+        EXPECT_EQ(log.count(std::string("profile: profile.edt is ") + c.why + "; starting fresh"), 1);
+        EXPECT_EQ(p->getGold().getValue(), 0);
+        EXPECT_FALSE(p->canSave());
+        p->getGold().setValue(5);
+        EXPECT_EQ(p->save(), DataUtils::CANNOT_OPEN);
+        EXPECT_EQ(p->save(), DataUtils::CANNOT_OPEN);
+        EXPECT_EQ(log.count("profile: not saved"), 1);
+        EXPECT_EQ(fs::status(path).type(), c.type);
+        if (c.type == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(path), ProfileManager::MAX_FILE_BYTES + 1);
+        }
+        EXPECT_FALSE(fs::exists(dir.file(ProfileManager::BAD_FILE_NAME)));
+    }
+    // Once the odd file is gone, saving works again.
+    fs::remove(path);
+    ProfileManager* p = ProfileManager::getInstance();
+    p->load();
+    EXPECT_EQ(p->save(), DataUtils::WRITTEN);
+}
+
+TEST_F(ProfileTest, ProfileWithoutReadPermissionIsNotSavedOver) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    ProfileManager* p = ProfileManager::getInstance();
+    p->getCash().setValue(40);
+    ASSERT_EQ(p->save(), DataUtils::WRITTEN);
+    const std::string before = dir.read(ProfileManager::FILE_NAME);
+    ::chmod(dir.file(ProfileManager::FILE_NAME).c_str(), 0);
+    testing_support::LogCapture log;
+    p->load();
+    EXPECT_EQ(log.count("profile: profile.edt is unreadable: Permission denied"), 1);
+    EXPECT_EQ(p->save(), DataUtils::CANNOT_OPEN);
+    ::chmod(dir.file(ProfileManager::FILE_NAME).c_str(), 0644);
+    EXPECT_EQ(dir.read(ProfileManager::FILE_NAME), before);
+}
+
+TEST_F(ProfileTest, EachNewCorruptProfileIsKeptInItsOwnNumberedCopy) {
+    ProfileManager* p = ProfileManager::getInstance();
+    std::vector<std::string> corrupt;
+    for (int gold : {1, 2}) {
+        p->getGold().setValue(gold);
+        ASSERT_EQ(p->save(), DataUtils::WRITTEN);
+        std::string bytes = dir.read(ProfileManager::FILE_NAME);
+        bytes[bytes.size() / 2] ^= 0x55;
+        dir.write(ProfileManager::FILE_NAME, bytes);
+        corrupt.push_back(bytes);
+        p->load();
+        p->load();  // the same file again: no further copy
+    }
+    EXPECT_EQ(dir.read("profile.edt.bad"), corrupt[0]);
+    EXPECT_EQ(dir.read("profile.edt.bad.2"), corrupt[1]);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("profile.edt.bad.3")));
+    EXPECT_TRUE(p->canSave());
+}
+
+TEST_F(ProfileTest, CorruptProfileThatCannotBeCopiedIsNotSavedOver) {
+    // Every numbered copy taken (with other bytes): there is nowhere left to keep this one.
+    dir.write("profile.edt.bad", "older");
+    for (int n = 2; n <= 100; ++n) dir.write("profile.edt.bad." + std::to_string(n), "older");
+    dir.write(ProfileManager::FILE_NAME, "not a profile at all");
+    testing_support::LogCapture log;
+    ProfileManager* p = ProfileManager::getInstance();
+    EXPECT_EQ(log.count("profile: cannot keep a copy of the unreadable profile.edt"), 1);
+    EXPECT_EQ(p->save(), DataUtils::CANNOT_OPEN);
+    EXPECT_EQ(dir.read(ProfileManager::FILE_NAME), "not a profile at all");
+}
+
+TEST_F(ProfileTest, CorruptProfileInAReadOnlyDirectoryIsSaidAndKept) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    dir.write(ProfileManager::FILE_NAME, "not a profile at all");
+    ::chmod(dir.path().c_str(), 0555);
+    testing_support::LogCapture log;
+    ProfileManager* p = ProfileManager::getInstance();
+    EXPECT_EQ(log.count("profile: cannot keep a copy"), 1);
+    EXPECT_EQ(p->save(), DataUtils::CANNOT_OPEN);
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(dir.read(ProfileManager::FILE_NAME), "not a profile at all");
+}
+
+TEST_F(ProfileTest, LoadRemovesOnlyItsOwnStaleTemporaries) {
+    const std::vector<std::string> own = {"profile.edt.tmp-a1B2c3", "profile.edt.bad.tmp-XyZ789",
+                                          "profile.edt.bad.2.tmp-000000"};
+    const std::vector<std::string> others = {"settings.edt.tmp-a1B2c3", "profile.edt.tmp-short", "profile.edt.bad",
+                                             "profile.edt.tmp-a1B2c3.keep", "profile.edtx.tmp-a1B2c3"};
+    for (const auto& name : own) dir.write(name, "half a save");
+    for (const auto& name : others) dir.write(name, "someone else's");
+    ProfileManager::getInstance();
+    for (const auto& name : own) EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+    for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+}

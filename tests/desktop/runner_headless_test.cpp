@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -68,4 +69,30 @@ TEST_F(RunnerHeadlessTest, HelpAndBadCommandLines) {
     EXPECT_EQ(runRunner("--headless --frames 1 --input " + dir.file("bad.txt")), 2);
     EXPECT_EQ(runRunner("--headless --frames 1 --input " + dir.file("missing.txt")), 2);
     EXPECT_EQ(runRunner("--headless --frames 1 --content " + dir.file("nowhere")), 2);
+}
+
+// Outputs named on the command line are checked before the first frame: nothing is run, nothing written.
+TEST_F(RunnerHeadlessTest, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
+    ASSERT_EQ(::mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    dir.write("plain-file", "x");
+    const std::string common = "--showcase --headless --frames 600 --writable " + dir.file("save");
+    const std::string cases[] = {"--screenshot " + dir.file("fifo.png"), "--screenshot /dev/null",
+                                 "--screenshot " + dir.file("none/x.png"),
+                                 "--screenshot-every 10 " + dir.file("plain-file")};
+    for (const std::string& outputs : cases) {
+        EXPECT_EQ(runRunner(common + " " + outputs), 2) << outputs;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("save"))) << outputs;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo.png")));
+    EXPECT_EQ(dir.read("plain-file"), "x");
+}
+
+TEST_F(RunnerHeadlessTest, TheShowcaseTakesARelativeWritableDirectory) {
+    std::string command = "cd " + dir.path() + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + PLATFORMER_RUNNER +
+                          " --showcase --headless --frames 5 --writable rel --screenshot shot.png > /dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("rel/showcase/showcase_sheet.png")));
+    EXPECT_TRUE(readPng(dir.file("shot.png")));
 }

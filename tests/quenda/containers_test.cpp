@@ -8,6 +8,7 @@
 #include "quenda/identifier_pool.hpp"
 #include "quenda/map.hpp"
 #include "quenda/pool.hpp"
+#include "quenda/set.hpp"
 #include "quenda/vector.hpp"
 
 namespace {
@@ -50,6 +51,63 @@ TEST(Bag, CountsOccupiedSlotsAndHoldsWhatItStores) {
     bag.clearObjects();
     EXPECT_EQ(bag.getCount(), 0u);
     EXPECT_EQ(bag.getObject(5), nullptr);
+}
+
+struct Member : engine::Ref {
+    explicit Member(unsigned i) : id(i) {}
+    unsigned getId() const { return id; }
+    unsigned id;
+};
+
+std::vector<unsigned> walk(const Quenda::Set<Member>& set) {
+    std::vector<unsigned> ids;
+    set.forEach([&](Member* m) { ids.push_back(m->getId()); });
+    return ids;
+}
+
+TEST(Set, VisitsMembersInIdOrderWhateverTheOrderOfChanges) {
+    Quenda::Set<Member> set;
+    std::vector<RefPtr<Member>> members;
+    for (unsigned id : {70u, 3u, 64u, 5u, 200u}) {
+        members.push_back(engine::makeRef<Member>(id));
+        EXPECT_TRUE(set.add(members.back()));
+    }
+    EXPECT_FALSE(set.add(members[0])) << "already present";
+    EXPECT_FALSE(set.add(engine::makeRef<Member>(3))) << "the id belongs to another member";
+    EXPECT_FALSE(set.contains(engine::makeRef<Member>(64).get())) << "identity, not just the id";
+    EXPECT_TRUE(set.remove(members[2].get()));
+    EXPECT_FALSE(set.remove(members[2].get()));
+    EXPECT_EQ(walk(set), (std::vector<unsigned>{3, 5, 70, 200}));
+    std::vector<unsigned> iterated;
+    for (Member* m : set) iterated.push_back(m->getId());
+    EXPECT_EQ(iterated, walk(set));
+    EXPECT_EQ(set.size(), 4u);
+    set.clear();
+    EXPECT_TRUE(set.empty());
+    EXPECT_EQ(members[0]->getReferenceCount(), 1) << "cleared members are let go";
+    EXPECT_TRUE(walk(set).empty());
+}
+
+TEST(Set, AWalkSkipsMembersRemovedMeanwhileAndReleasesThemWhenItEnds) {
+    Quenda::Set<Member> set;
+    for (unsigned id = 0; id < 4; ++id) set.add(engine::makeRef<Member>(id));
+    engine::WeakRef<Member> third;
+    std::vector<unsigned> visited;
+    bool thirdHeldDuringWalk = false;
+    set.forEach([&](Member* m) {
+        visited.push_back(m->getId());
+        if (m->getId() == 0) {
+            for (Member* other : set)
+                if (other->getId() == 2) third = engine::WeakRef<Member>(other);
+            set.remove(third.get());
+            set.clear();  // as when the world ends during a walk
+        }
+        thirdHeldDuringWalk = !third.expired();
+    });
+    EXPECT_EQ(visited, std::vector<unsigned>{0});
+    EXPECT_TRUE(thirdHeldDuringWalk) << "the walk keeps removed members alive";
+    EXPECT_TRUE(third.expired()) << "and lets them go when it ends";
+    EXPECT_TRUE(set.empty());
 }
 
 TEST(Vector, StartsAtSixteenAndDoubles) {
@@ -108,6 +166,26 @@ TEST(BitSet, ExtendsOnWriteAndReadsZeroBeyond) {
     EXPECT_FALSE(copy.check(33));
     copy.clearAll();
     EXPECT_TRUE(copy.none());
+}
+
+TEST(BitSet, CopiesAndMovesBetweenInlineAndHeapWords) {
+    Quenda::BitSet wide, narrow;
+    wide.set(5);
+    wide.set(200);  // beyond the inline words
+    narrow.set(7);
+    Quenda::BitSet target = narrow;
+    target = wide;
+    EXPECT_TRUE(target.check(200));
+    EXPECT_FALSE(target.check(7));
+    target = narrow;  // a shorter set leaves no stale words
+    EXPECT_FALSE(target.check(200));
+    EXPECT_TRUE(target.check(7));
+    Quenda::BitSet moved = std::move(wide);
+    EXPECT_TRUE(moved.check(5));
+    EXPECT_TRUE(moved.check(200));
+    moved = Quenda::BitSet(narrow);
+    EXPECT_EQ(moved.nextSetBit(0), 7);
+    EXPECT_EQ(moved.nextSetBit(8), -1);
 }
 
 TEST(BitSet, ContainmentAndIntersection) {

@@ -5,7 +5,13 @@
 #include "quenda/component_mapper.hpp"
 #include "quenda/component_type.hpp"
 #include "quenda/interval_entity_processing_system.hpp"
+#include "quenda/slab.hpp"
 #include "test_components.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENDA_TEST_ASAN 1
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -512,5 +518,143 @@ TEST_F(WorldTest, CleaningTheWorldReleasesEverything) {
     EXPECT_EQ(held->getComponent<Position>(), nullptr);
     held->deleteFromWorld();  // harmless on an ended world
 }
+
+TEST_F(WorldTest, MembersAreWalkedInIdOrderAfterReplacements) {
+    auto* probe = static_cast<Probe<17>*>(world->addSystem(Probe<17>::create(positionAndVelocity())));
+    std::vector<RefPtr<Entity>> entities;
+    for (int i = 0; i < 6; ++i) entities.push_back(spawn());
+    step();
+    entities[4]->deleteFromWorld();
+    entities[1]->deleteFromWorld();
+    step();
+    spawn();
+    spawn();
+    probe->processed.clear();
+    step();
+    EXPECT_EQ(probe->processed, (std::vector<unsigned>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(WorldTest, AComponentFreedAfterItsWorldEndedReturnsToItsSlabAndIsReused) {
+    RefPtr<Entity> e = spawn();
+    RefPtr<Position> held(e->getComponent<Position>());
+    Position* block = held.get();
+    World::cleanInstance();
+    e = nullptr;
+    Quenda::Slab& slab = Quenda::Slab::of<Position>();
+    ASSERT_EQ(Quenda::Slab::owner(block), &slab);
+    const size_t idle = slab.idleCount();
+    held = nullptr;
+    EXPECT_EQ(slab.idleCount(), idle + 1);
+#ifdef QUENDA_TEST_ASAN
+    EXPECT_TRUE(__asan_address_is_poisoned(block)) << "an idle block is poisoned";
+#endif
+
+    world = World::getInstance();  // a fresh world: its pool is empty, so creation takes from the slab
+    std::vector<RefPtr<Position>> made;
+    for (size_t i = 0; i <= idle; ++i) made.push_back(Position::create(5, 6));
+    EXPECT_EQ(made.back().get(), block) << "freed blocks come back in the order they were freed";
+    EXPECT_EQ(made.back()->x, 5);
+    EXPECT_EQ(slab.idleCount(), 0u);
+}
+
+class alignas(64) Wide : public Quenda::Component {
+    QUENDA_CLASS_NAME(Wide)
+public:
+    static RefPtr<Wide> create() { return createPooled<Wide>(); }
+    bool init() { return true; }
+    float lanes[16] = {};
+};
+
+TEST_F(WorldTest, AnOverAlignedComponentClassGetsAlignedAddresses) {
+    std::vector<RefPtr<Wide>> wides;
+    for (int round = 0; round < 2; ++round) {  // fresh blocks, then reused ones
+        wides.clear();
+        for (int i = 0; i < 5; ++i) wides.push_back(Wide::create());
+        for (const auto& wide : wides) EXPECT_EQ(reinterpret_cast<uintptr_t>(wide.get()) % 64, 0u) << round;
+    }
+    EXPECT_GE(Quenda::Slab::of<Wide>().blockSize(), sizeof(Wide));
+}
+
+TEST_F(WorldTest, ADefaultMapperAnswersNoneForAnyEntity) {
+    const Quenda::ComponentMapper<Position> unbound;
+    std::vector<RefPtr<Entity>> entities;
+    for (int i = 0; i < 300; ++i) entities.push_back(spawn());
+    step();
+    for (Entity* e : {entities.front().get(), entities.back().get()}) {
+        EXPECT_EQ(unbound.get(e), nullptr);
+        EXPECT_FALSE(unbound.has(e));
+    }
+    EXPECT_EQ(unbound.getType(), nullptr);
+    Quenda::ComponentMapper<Position> bound;
+    bound = Quenda::ComponentMapper<Position>(world);
+    EXPECT_EQ(bound.get(entities.back().get()), entities.back()->getComponent<Position>());
+}
+
+TEST_F(WorldTest, MapperLookupsDuringAWalkAnswerForTheEntityAsked) {
+    auto outer = Probe<20>::create(positionAndVelocity());
+    auto inner = Probe<21>::create(positionAndVelocity());
+    world->addSystem(outer);
+    world->addSystem(inner, true);
+    RefPtr<Entity> a = spawn(), b = spawn();
+    step();
+    Quenda::ComponentMapper<Position> positions(world);
+    std::vector<bool> right;
+    outer->onProcess = [&](Entity* e) {
+        Entity* other = e == a.get() ? b.get() : a.get();
+        right.push_back(positions.get(other) == other->getComponent<Position>());
+        static_cast<Quenda::EntitySystem*>(inner.get())->process();  // a walk inside the walk
+        right.push_back(positions.get(e) == e->getComponent<Position>());
+    };
+    step();
+    EXPECT_EQ(right, std::vector<bool>(4, true));
+    EXPECT_EQ(positions.get(b.get()), b->getComponent<Position>()) << "after the walk";
+}
+
+TEST_F(WorldTest, AProcessThatEndsTheWorldStillHoldsItsEntityButNotItsComponents) {
+    auto ender = Probe<18>::create(positionAndVelocity());
+    bool entityIntact = false;
+    ender->onProcess = [&](Entity* e) {
+        World::cleanInstance();
+        // The walk holds its members until it ends; the components ended with the world.
+        entityIntact = e->getWorld() == nullptr && e->getComponent<Position>() == nullptr && !e->isActive();
+    };
+    world->addSystem(ender);
+    spawn();
+    spawn();
+    step();
+    EXPECT_TRUE(entityIntact);
+    EXPECT_EQ(ender->processed.size(), 1u);
+}
+
+#ifdef QUENDA_TEST_ASAN
+using WorldDeathTest = WorldTest;
+
+// Slab blocks are poisoned while idle: a touch after the world ended is reported, not silently
+// reading or overwriting whatever the block holds next.
+TEST_F(WorldDeathTest, TouchesAfterTheWorldEndsAreReportedBySanitizer) {
+    auto ender = Probe<19>::create(positionAndVelocity());
+    Entity* processed = nullptr;
+    ender->onProcess = [&](Entity* e) {
+        Position* position = e->getComponent<Position>();
+        World::cleanInstance();
+        position->x = 1;
+    };
+    world->addSystem(ender);
+    spawn();
+    EXPECT_DEATH(step(), "use-after-poison");
+
+    world = World::getInstance();
+    ender = Probe<19>::create(positionAndVelocity());
+    ender->onProcess = [&](Entity* e) {
+        processed = e;
+        World::cleanInstance();
+    };
+    world->addSystem(ender);
+    spawn();
+    step();
+    ASSERT_NE(processed, nullptr);
+    EXPECT_DEATH((void)processed->getId(), "use-after-poison") << "released when the walk ended";
+}
+#endif
 
 }  // namespace

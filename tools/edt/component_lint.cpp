@@ -1,5 +1,6 @@
 #include "tools/edt/component_lint.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 
 using engine::Value;
 using engine::ValueMap;
+using engine::ValueVector;
 
 namespace edt {
 
@@ -30,8 +32,9 @@ constexpr EnumField ENUM_FIELDS[] = {
     {"hazard", "class", Names::HazardClass, false, true},  {"magnet", "maskBits", Names::PhysicsBit, true, false},
     {"portal", "in", Names::PortalFace, true, true},       {"portal", "out", Names::PortalFace, false, true},
     {"button", "class", Names::ButtonClass, false, true},  {"checkpoint", "class", Names::CheckPointClass, false, true},
-    {"pickup", "class", Names::PickupClass, false, false},
+    {"pickup", "class", Names::PickupClass, false, false}, {"spawner", "face", Names::PortalFace, false, true},
 };
+const char* const JOINT_TYPES[] = {"prismatic", "revolute", "distance", "motor"};
 const char* const MOVER_NUMBERS[] = {"velocity", "velocityUp", "velocityDown", "delay",
                                      "delayUp",  "delayDown",  "firstDelay",   "offset"};
 const char* const MOVER_SPEEDS[] = {"velocity", "velocityUp", "velocityDown"};
@@ -107,7 +110,41 @@ void ComponentLint::checkPrototypeName(const Value& name, const std::string& fil
         _problem(file, where, "\"" + name.asString() + "\" is no prototype of the index");
 }
 
+void ComponentLint::checkEffects(const ValueMap& proto, const std::string& file, const std::string& at) {
+    const Value& init = field(proto, "init");
+    auto list = [&](const char* kind) -> const ValueVector* {
+        const Value& record = init.isMap() ? field(init.asValueMap(), kind) : Value::Null;
+        const Value& l = record.isMap() ? field(record.asValueMap(), "list") : Value::Null;
+        return l.isVector() ? &l.asValueVector() : nullptr;
+    };
+    if (const ValueVector* timings = list("timing"))
+        for (const Value& t : *timings)
+            if (t.isMap())
+                names<TimingClass>(field(t.asValueMap(), "class"), file, at + "init.timing.list.class", false);
+    if (const ValueVector* decors = list("decor"))
+        for (const Value& d : *decors)
+            if (d.isMap()) names<DecorClass>(field(d.asValueMap(), "decor"), file, at + "init.decor.list.decor", false);
+    const Value& checkpoint = field(proto, "checkpoint");
+    const Value& data = checkpoint.isMap() ? field(checkpoint.asValueMap(), "data") : Value::Null;
+    if (data.isMap() && field(checkpoint.asValueMap(), "class").asString() == "BossMode")
+        checkPrototypeName(field(data.asValueMap(), "bossName"), file, at + "checkpoint.data.bossName");
+}
+
+void ComponentLint::checkCheckPointNames(const ValueMap& checkpoint, const ValueMap& o,
+                                         const std::set<std::string>& enames, const std::string& file,
+                                         const std::string& where) {
+    // An object giving its own data is read when played.
+    const Value& data = field(checkpoint, "data");
+    if (o.count("checkpoint_data") || !data.isMap()) return;
+    for (const char* key : {"e", "bossLocation"}) {
+        const std::string name = field(data.asValueMap(), key).asString();
+        if (!name.empty() && !enames.count(name))
+            _problem(file, where + ".checkpoint.data." + key, "no object of the map is named \"" + name + "\"");
+    }
+}
+
 void ComponentLint::checkPrototype(const ValueMap& proto, const std::string& file, const std::string& at) {
+    checkEffects(proto, file, at);
     for (const auto& [kind, value] : proto) {
         if (!value.isMap()) continue;
         const ValueMap& c = value.asValueMap();
@@ -132,6 +169,7 @@ void ComponentLint::checkPrototype(const ValueMap& proto, const std::string& fil
                 !ComponentRegistry::find(target.asString()))
                 _problem(file, at + "button.value", "\"" + target.asString() + "\" is not a component kind");
         }
+        if (kind == "spawner") checkSpawner(proto, c, file, at);
         if (kind == "checkpoint" && field(c, "class").asString() == "Execute" && !field(c, "command").isMap())
             _problem(file, at + "checkpoint.command", "an Execute checkpoint needs a command record");
         float number = 0;
@@ -171,6 +209,8 @@ void ComponentLint::checkNamed(const ValueMap& proto, const ValueMap& o, const s
             _problem(file, where + ".button_target", "no object of the map is named \"" + target + "\"");
     }
     if (component("hazard")) checkPrototypeName(field(o, "hazard_leftover"), file, where + ".hazard_leftover");
+    if (const ValueMap* checkpoint = component("checkpoint")) checkCheckPointNames(*checkpoint, o, enames, file, where);
+    if (component("spawner")) checkPrototypeName(field(o, "spawner_prototype"), file, where + ".spawner_prototype");
     if (component("pickup")) {
         checkPrototypeName(field(o, "leftover"), file, where + ".leftover");
         checkPrototypeName(field(o, "item"), file, where + ".item");
@@ -206,6 +246,55 @@ void ComponentLint::checkMap(const engine::TMXMapInfo& map, const std::string& f
             for (const auto& [kind, c] : record->second)
                 if (c.isMap()) checkEnums(c.asValueMap(), &o, kind, file, where);
             checkNamed(record->second, o, enames, file, where);
+        }
+    }
+}
+
+// A spawner builds beside its own body and node, from a prototype that must exist.
+void ComponentLint::checkSpawner(const ValueMap& proto, const ValueMap& c, const std::string& file,
+                                 const std::string& at) {
+    const Value& name = field(c, "prototype");
+    if (!name.isString() || name.asString().empty())
+        _problem(file, at + "spawner.prototype", "a spawner needs the name of a prototype to spawn");
+    checkPrototypeName(name, file, at + "spawner.prototype");
+    float number = 0;
+    const Value& delay = field(c, "delay");
+    if (!delay.isNull() && !(numeric(delay, number) && number >= 0))
+        _problem(file, at + "spawner.delay", "not a number of seconds");
+    if (!field(proto, "render").isMap() || !field(proto, "physics").isMap())
+        _problem(file, at + "spawner", "a spawner needs a render and a physics component");
+}
+
+void ComponentLint::checkGroup(const ValueMap& group, const std::string& file) {
+    std::set<std::string> members;
+    const Value& list = field(group, "members");
+    for (size_t i = 0; list.isVector() && i < list.asValueVector().size(); ++i) {
+        const Value& m = list.asValueVector()[i];
+        const Value& g = m.isMap() ? field(m.asValueMap(), "group") : Value::Null;
+        if (!g.isMap()) continue;
+        const std::string name = field(g.asValueMap(), "name").asString();
+        const std::string where = "members[" + std::to_string(i) + "].group.name";
+        if (name.empty())
+            _problem(file, where, "a member needs a name");
+        else if (!members.insert(name).second)
+            _problem(file, where, "\"" + name + "\" names two members");
+    }
+    const std::string leader = field(group, "leader").asString();
+    if (!leader.empty() && !members.count(leader)) _problem(file, "leader", "no member is named \"" + leader + "\"");
+    const Value& joints = field(group, "joints");
+    for (size_t i = 0; joints.isVector() && i < joints.asValueVector().size(); ++i) {
+        const Value& j = joints.asValueVector()[i];
+        const std::string where = "joints[" + std::to_string(i) + "]";
+        if (!j.isMap()) {
+            _problem(file, where, "not a joint record");
+            continue;
+        }
+        const std::string type = field(j.asValueMap(), "type").asString();
+        if (std::find(std::begin(JOINT_TYPES), std::end(JOINT_TYPES), type) == std::end(JOINT_TYPES))
+            _problem(file, where + ".type", "unknown joint type \"" + type + "\"");
+        for (const char* end : {"a", "b"}) {
+            const std::string member = field(j.asValueMap(), end).asString();
+            if (!members.count(member)) _problem(file, where + "." + end, "no member is named \"" + member + "\"");
         }
     }
 }

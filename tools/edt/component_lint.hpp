@@ -30,6 +30,8 @@ public:
     void checkPrototype(const engine::ValueMap& proto, const std::string& file, const std::string& at);
     // Keeps the record, so the map objects that place it can be checked against it.
     void remember(const std::string& name, const engine::ValueMap& proto) { _records[name] = proto; }
+    // A group file: member names, the leader, the joints' types and members.
+    void checkGroup(const engine::ValueMap& group, const std::string& file);
     // The map's moving platforms and the instance overrides and names of its placed entities.
     void checkMap(const engine::TMXMapInfo& map, const std::string& file);
 
@@ -39,6 +41,13 @@ private:
     void checkNamed(const engine::ValueMap& proto, const engine::ValueMap& o, const std::set<std::string>& names,
                     const std::string& file, const std::string& where);
     void checkPrototypeName(const engine::Value& name, const std::string& file, const std::string& where);
+    void checkSpawner(const engine::ValueMap& proto, const engine::ValueMap& spawner, const std::string& file,
+                      const std::string& at);
+    // Timed effects and decorations of the "init" record; a boss checkpoint's prototype.
+    void checkEffects(const engine::ValueMap& proto, const std::string& file, const std::string& at);
+    // The entities a checkpoint names ("e", "bossLocation").
+    void checkCheckPointNames(const engine::ValueMap& checkpoint, const engine::ValueMap& o,
+                              const std::set<std::string>& names, const std::string& file, const std::string& where);
     template <typename E>
     void names(const engine::Value& value, const std::string& file, const std::string& where, bool set);
 

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -25,8 +24,10 @@
 #include "engine/skeleton/skeleton_data.hpp"
 #include "engine/tiled/tmx_map_info.hpp"
 #include "game/factory/component_registry.hpp"
+#include "hud/controls/custom_control_impl.hpp"
 #include "screens/alert_dialog.hpp"
 #include "tools/edt/component_lint.hpp"
+#include "tools/edt/pack_files.hpp"
 
 namespace fs = std::filesystem;
 using engine::Value;
@@ -63,6 +64,10 @@ const char* const INDEX_MEMBERS[] = {"prototypes", "groups", "bullets", "particl
 // The hero leaves a won level in these; the demo worlds so far are all "babyland".
 const char* const DEPARTURE_FRAMES[] = {"spaceship_grandpa-babyland.png", "spaceship_tuko-babyland.png",
                                         "spaceship_beam.png"};
+// The touch controls and the layout editor's grip, in the sheets a level loads.
+const char* const CONTROL_FRAMES[] = {CustomControlImpl::ACTION_NORMAL, CustomControlImpl::ACTION_PRESSED,
+                                      CustomControlImpl::SHOOT_NORMAL, CustomControlImpl::SHOOT_PRESSED,
+                                      "ctl-grip.png"};
 // Interface pictures built by name: the alert dialog's, and the runner's UI gallery's.
 const char* const UI_FRAMES[] = {AlertDialog::FRAME_PICTURE,
                                  AlertDialog::LONG_BUTTON_NORMAL,
@@ -81,6 +86,17 @@ constexpr float MAP_TILE = 48;
 constexpr size_t BACKGROUND_LAYERS = 4;
 constexpr int MAX_BACKGROUND_PIECES = 64;
 
+std::string jsonError(const Lirana::JsonParseError& e) {
+    return "not JSON (" + std::to_string(e.line) + ":" + std::to_string(e.column) + " " + e.message + ")";
+}
+
+// Why a text is not a JSON object as the game reads one; empty when it is.
+std::string jsonProblem(const std::string& text, Value& out) {
+    Lirana::JsonParseError error;
+    if (!Lirana::JsonUtils::parse(text, out, &error)) return jsonError(error);
+    return out.isMap() ? std::string() : "is not a JSON object";
+}
+
 const Value& field(const ValueMap& map, const std::string& key) {
     static const Value null;
     auto it = map.find(key);
@@ -95,14 +111,6 @@ std::vector<std::pair<std::string, const Value*>> sorted(const ValueMap& map) {
     return out;
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class PackLinter {
 public:
     PackLinter(std::string key, fs::path root, Streams io) : _key(std::move(key)), _root(std::move(root)), _io(io) {
@@ -110,10 +118,15 @@ public:
     }
 
     int run() {
-        if (!fs::is_directory(_root)) {
-            _io.err << "edt: lint: " << _root.string() << " is not a folder\n";
+        std::error_code ec;
+        if (!fs::is_directory(_root, ec)) {
+            fileProblem(_root, ec ? ec.message() : "not a folder");
+            _io.out << "lint: 1 problem\n";
             return FAILED;
         }
+        walkTree(
+            _root, [this](const std::string& file, const std::string& what) { fileProblem(file, what); },
+            [this](const fs::path& file) { checkText(file); });
         sheets();
         singleImages();
         images();
@@ -139,15 +152,68 @@ private:
         ++_problems;
     }
 
-    // A name as the game's file utilities find it: the first search folder that holds it.
-    std::optional<fs::path> resolve(const std::string& name) const {
+    // "FILE: what is wrong" for a file as a whole; once per file and problem.
+    void fileProblem(const fs::path& path, const std::string& what) {
+        std::string name = path.lexically_relative(_root).generic_string();
+        if (name.empty() || name == "." || name.rfind("..", 0) == 0) name = path.generic_string();
+        if (!_fileProblems.insert(name + ": " + what).second) return;
+        _io.out << name << ": " << what << "\n";
+        ++_problems;
+    }
+
+    // A content file's bytes; a file that cannot be read is a problem of its own.
+    std::optional<std::string> read(const fs::path& path) {
+        std::string why;
+        auto bytes = readContentFile(path, why);
+        if (!bytes) fileProblem(path, why);
+        return bytes;
+    }
+
+    // Text files of the pack (maps, tilesets, property lists, JSON, atlases) must be UTF-8.
+    void checkText(const fs::path& path) {
+        static const std::set<std::string> TEXT = {".tmx", ".tsx", ".plist", ".json", ".txt", ".atlas"};
+        if (!TEXT.count(path.extension().string())) return;
+        std::string why;
+        auto bytes = readContentFile(path, why);
+        if (!bytes) return fileProblem(path, why);
+        if (auto at = badUtf8(*bytes)) fileProblem(path, "not UTF-8 text (byte " + std::to_string(*at) + ")");
+    }
+
+    // Pictures and sounds go through the game's decoders (or header readers) once each.
+    void checkMedia(const fs::path& path) {
+        if (!_media.insert(path.string()).second) return;
+        std::string why;
+        auto bytes = readContentFile(path, why);
+        if (bytes) why = mediaProblem(path.string(), *bytes);
+        if (!why.empty()) fileProblem(path, why);
+    }
+
+    // A name as the game's file utilities find it: the first search folder that holds it. A folder
+    // that fails for another reason than holding no such name is reported.
+    std::optional<fs::path> resolve(const std::string& name) {
         if (!engine::FileUtils::isSafeRelativeName(name)) return std::nullopt;
         for (const char* folder : SEARCH_FOLDERS) {
             fs::path p = _root / folder / name;
             std::error_code ec;
-            if (fs::is_regular_file(p, ec)) return p;
+            if (fs::is_regular_file(p, ec)) {
+                checkMedia(p);
+                return p;
+            }
+            if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+                fileProblem(p, ec.message());
         }
         return std::nullopt;
+    }
+
+    // A file named beside another (a sheet's texture), else through the search paths.
+    std::optional<fs::path> besideOrResolve(const fs::path& dir, const std::string& name) {
+        std::error_code ec;
+        if (!engine::FileUtils::isSafeRelativeName(name)) return std::nullopt;
+        if (fs::is_regular_file(dir / name, ec)) {
+            checkMedia(dir / name);
+            return dir / name;
+        }
+        return resolve(name);
     }
 
     // Whether a sheet the given batch loads (or the always-loaded material sheet) has the frame; any
@@ -163,7 +229,7 @@ private:
         return std::any_of(batch->second.begin(), batch->second.end(), has);
     }
 
-    bool frameResolves(const std::string& name, const std::string& scope = "") const {
+    bool frameResolves(const std::string& name, const std::string& scope = "") {
         return inScope(name, scope) || resolve(name);
     }
 
@@ -173,14 +239,22 @@ private:
             problem(from, where, "\"" + name + "\" is missing");
             return std::nullopt;
         }
-        auto bytes = readFile(*path);
+        auto bytes = read(*path);
+        if (!bytes) return std::nullopt;
         Value value;
         Lirana::JsonParseError error;
-        auto status = bytes ? Lirana::DataUtils::decode(_key, reinterpret_cast<const uint8_t*>(bytes->data()),
-                                                        bytes->size(), value, &error)
-                            : Lirana::DataUtils::DecodeStatus::TOO_SHORT;
+        auto status = Lirana::DataUtils::decode(_key, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
+                                                value, &error);
+        if (status == Lirana::DataUtils::DecodeStatus::NOT_JSON) {
+            problem(name, "(file)", "does not decode: " + jsonError(error));
+            return std::nullopt;
+        }
         if (status != Lirana::DataUtils::DecodeStatus::OK) {
             problem(name, "(file)", std::string("does not decode: ") + Lirana::DataUtils::describe(status));
+            return std::nullopt;
+        }
+        if (auto bad = badUtf8Member(value)) {
+            problem(name, bad->empty() ? "(root)" : *bad, "not UTF-8 text: the file is damaged");
             return std::nullopt;
         }
         return value;
@@ -203,8 +277,9 @@ private:
             problem(from, where, "\"" + name + "\" is missing");
             return std::nullopt;
         }
-        auto text = readFile(*path);
-        auto parsed = engine::PlistReader::parse(text ? *text : std::string());
+        auto text = read(*path);
+        if (!text) return std::nullopt;
+        auto parsed = engine::PlistReader::parse(*text);
         if (!parsed.ok() || !parsed.value.isMap()) {
             problem(name, "(file)", "is not a property list: " + (parsed.ok() ? "not a dict" : parsed.error));
             return std::nullopt;
@@ -234,21 +309,21 @@ private:
             problem(name, "metadata.textureFileName", "missing");
             return;
         }
-        std::error_code ec;
         if (!engine::FileUtils::isSafeRelativeName(texture)) {
             problem(name, "metadata.textureFileName", "\"" + texture + "\" is not a safe relative name");
-        } else if (!fs::is_regular_file(path.parent_path() / texture, ec) && !resolve(texture)) {
+        } else if (!besideOrResolve(path.parent_path(), texture)) {
             problem(name, "metadata.textureFileName", "\"" + texture + "\" is missing");
         }
     }
 
     void sheets() {
         auto path = resolve("batches.json");
-        auto text = path ? readFile(*path) : std::nullopt;
-        Value batches = text ? Lirana::JsonUtils::getValueFromJson(*text) : Value();
-        if (!batches.isMap()) {
-            problem("batches.json", "(file)", path ? "is not a JSON object" : "is missing");
-        } else {
+        auto text = path ? read(*path) : std::nullopt;
+        Value batches;
+        std::string why = !path ? "is missing" : !text ? "" : jsonProblem(*text, batches);
+        if (!why.empty()) {
+            problem("batches.json", "(file)", why);
+        } else if (batches.isMap()) {
             for (const char* key : {"ui", "game"}) {
                 if (!field(batches.asValueMap(), key).isVector()) problem("batches.json", key, "missing or not a list");
             }
@@ -561,8 +636,7 @@ private:
                 if (!d) continue;
                 const std::string texture = field(*d, "textureFileName").asString();
                 if (!field(*d, "textureImageData").asString().empty() || texture.empty()) continue;
-                std::error_code ec;
-                if (!fs::is_regular_file(path.parent_path() / texture, ec) && !resolve(texture)) {
+                if (!besideOrResolve(path.parent_path(), texture)) {
                     problem(file->asString(), "textureFileName", "\"" + texture + "\" is missing");
                 }
             }
@@ -596,6 +670,7 @@ private:
                 const std::string file = base->asString() + ".edt";
                 auto g = readEncodedMap(file, "index.edt", "groups." + name);
                 if (!g) continue;
+                _components.checkGroup(*g, file);
                 const Value& members = field(*g, "members");
                 if (!members.isVector()) continue;
                 for (size_t i = 0; i < members.asValueVector().size(); ++i) {
@@ -678,8 +753,10 @@ private:
             return;
         }
         // What the engine's skeleton reader refuses, the hero cannot be drawn from.
-        const std::string atlasText = readFile(*atlasPath).value_or("");
-        const std::string jsonText = readFile(*jsonPath).value_or("");
+        const auto atlasBytes = read(*atlasPath), jsonBytes = read(*jsonPath);
+        if (!atlasBytes || !jsonBytes) return;
+        const std::string& atlasText = *atlasBytes;
+        const std::string& jsonText = *jsonBytes;
         std::string error;
         if (!engine::SkeletonAtlas::parse(atlasText, "", error))
             problem("Vava.atlas", "(file)", "unreadable: " + error);
@@ -695,13 +772,12 @@ private:
             else
                 regions.insert(line);
         }
-        std::error_code ec;
-        if (page.empty() || !fs::is_regular_file(atlasPath->parent_path() / page, ec)) {
+        if (page.empty() || !besideOrResolve(atlasPath->parent_path(), page)) {
             problem("Vava.atlas", "page", "\"" + page + "\" is missing");
         }
-        Value doc = Lirana::JsonUtils::getValueFromJson(jsonText);
-        if (!doc.isMap()) {
-            problem("Vava.json", "(file)", "is not a JSON object");
+        Value doc;
+        if (std::string why = jsonProblem(jsonText, doc); !why.empty()) {
+            problem("Vava.json", "(file)", why);
             return;
         }
         const Value& skins = field(doc.asValueMap(), "skins");
@@ -738,15 +814,18 @@ private:
         const fs::path folder = _root / "Maps";
         if (!fs::is_directory(folder, ec)) return;
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder, ec))
-            if (entry.path().extension() == ".tmx") files.push_back(entry.path());
+        fs::directory_iterator it(folder, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->path().extension() == ".tmx") files.push_back(it->path());
+        if (ec) fileProblem(folder, "cannot read: " + ec.message());
         std::sort(files.begin(), files.end());
         for (const fs::path& path : files) checkMap(path, "Maps/" + path.filename().string());
     }
 
     void checkMap(const fs::path& path, const std::string& file) {
-        const std::string text = readFile(path).value_or("");
-        engine::TMXParseResult parsed = engine::parseTMX(text, fs::absolute(path.parent_path()).string() + "/");
+        const auto text = read(path);
+        if (!text) return;
+        engine::TMXParseResult parsed = engine::parseTMX(*text, fs::absolute(path.parent_path()).string() + "/");
         if (!parsed.map) {
             problem(file, "(file)", "unreadable: " + parsed.error);
             return;
@@ -759,8 +838,11 @@ private:
         }
         std::error_code ec;
         for (const auto& tileset : map.tilesets) {
-            if (!tileset->imageSource.empty() && !fs::is_regular_file(tileset->imageSource, ec))
+            if (tileset->imageSource.empty()) continue;
+            if (!fs::is_regular_file(tileset->imageSource, ec))
                 problem(file, "tileset " + tileset->name, "image \"" + tileset->imageSource + "\" is missing");
+            else
+                checkMedia(fs::path(tileset->imageSource).lexically_normal());
         }
         const Value& time = field(map.properties, "time");
         if (!time.isNull() && !(time.asFloat() > 0))
@@ -872,9 +954,11 @@ private:
             problem(from, "properties.bg", "\"" + file + "\" is missing");
             return;
         }
-        Value doc = Lirana::JsonUtils::getValueFromJson(readFile(*path).value_or(""));
-        if (!doc.isMap()) {
-            problem(file, "(file)", "is not a JSON object");
+        const auto text = read(*path);
+        if (!text) return;
+        Value doc;
+        if (std::string why = jsonProblem(*text, doc); !why.empty()) {
+            problem(file, "(file)", why);
             return;
         }
         const ValueMap& d = doc.asValueMap();
@@ -926,8 +1010,7 @@ private:
         if (!plist) return;
         const std::string texture = field(*plist, "textureFileName").asString();
         if (!field(*plist, "textureImageData").asString().empty() || texture.empty()) return;
-        std::error_code ec;
-        if (!fs::is_regular_file(path.parent_path() / texture, ec) && !resolve(texture))
+        if (!besideOrResolve(path.parent_path(), texture))
             problem(prefix + name, "textureFileName", "\"" + texture + "\" is missing");
     }
 
@@ -951,6 +1034,10 @@ private:
             if (!inScope(frame, "game"))
                 problem("(game)", "departure", std::string("frame \"") + frame + "\" is in no \"game\" sheet");
         }
+        for (const char* frame : CONTROL_FRAMES) {
+            if (!inScope(frame, "game"))
+                problem("(game)", "controls", std::string("frame \"") + frame + "\" is in no \"game\" sheet");
+        }
     }
 
     void interfaceFrames() {
@@ -969,6 +1056,7 @@ private:
                               },
                               [this](const std::string& name) { return _prototypes.count(name) != 0; }, _enums};
     int _problems = 0;
+    std::set<std::string> _fileProblems, _media;
     std::set<std::string> _sheets, _frames, _animations, _particles, _prototypes, _groups, _backgrounds;
     std::map<std::string, std::set<std::string>> _sheetFrames;  // sheet -> its frames
     std::map<std::string, std::vector<std::string>> _batches;   // batch key -> its sheets

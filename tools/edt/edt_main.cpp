@@ -16,11 +16,16 @@ usage:
   edt check  [--key K] FILE...           decode every .edt file, parse every other file as JSON;
                                          print each bad file with its reason
   edt build  [--key K] SRC_DIR OUT_DIR   mirror SRC_DIR into OUT_DIR: every NAME.edt.json becomes
-                                         NAME.edt (encoded), every other file is copied as it is
+                                         NAME.edt (encoded), every other file is copied as it is;
+                                         a link is built under its own name when it points inside
+                                         SRC_DIR and refused otherwise, as are FIFOs and devices
   edt lint   [--key K] CONTENT_DIR         check a built content pack: sheets and their textures,
                                          image, animation and sound records, the index's prototype,
                                          group, bullet and particle files, the hero skeleton, and the
-                                         names the game asks for; prints "FILE: FIELD: problem" for each
+                                         names the game asks for; decodes every picture, sound header,
+                                         map and data file it names; reports odd entries of the tree
+                                         (FIFOs, devices, link loops, links leaving it, unreadable
+                                         folders); prints "FILE: FIELD: problem" or "FILE: problem"
   edt --help                             this text
 
 An encoded file is a 4-byte little-endian checksum of the JSON text followed by the text XOR-ed with

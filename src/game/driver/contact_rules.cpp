@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "data/data_enums.hpp"
+#include "game/components/hazard/hazard_component.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/driver/game_trace.hpp"
 #include "game/physics/body_user_data.hpp"
@@ -65,7 +66,7 @@ void ContactRules::run(const Side& a, const Side& b, bool begin, Booking& bookin
     // Each rule is tried with the pair both ways round; the first that stops ends the contact.
     const Side* sides[2][2] = {{&a, &b}, {&b, &a}};
     for (auto& s : sides) {
-        if (s[0]->tag == tag(PhysicsTag::Hazard) && hazard(*s[0], *s[1], begin)) return;
+        if (s[0]->tag == tag(PhysicsTag::Hazard) && hazard(*s[0], *s[1], begin, booking)) return;
     }
     for (auto& s : sides) {
         if (s[0]->tag != tag(PhysicsTag::Catcher)) continue;
@@ -91,13 +92,42 @@ void ContactRules::run(const Side& a, const Side& b, bool begin, Booking& bookin
     }
 }
 
-bool ContactRules::hazard(const Side& h, const Side& other, bool begin) {
+bool ContactRules::hazard(const Side& h, const Side& other, bool begin, Booking& booking) {
     using T = PhysicsTag;
     if (!isOneOf(other.tag, {T::Ground, T::Monster, T::CharacterBody, T::CharacterArm, T::CharacterFoot, T::Bullet}))
         return false;
-    if (Quenda::Entity* e = entityOf(h.fixture))
-        _driver.onTouchingHazard(e, other.tag, begin, BodyUserData::of(other.fixture->GetBody()));
+    Quenda::Entity* e = entityOf(h.fixture);
+    // A hazard that does not hurt the hero's body is a floor to it, booked like the foot's ground so
+    // it balances however the contact ends (the hazard retired included).
+    auto* component = e ? e->getComponent<HazardComponent>() : nullptr;
+    if (begin && other.tag == tag(T::CharacterBody) && component && !component->isHurting(T::CharacterBody))
+        countGround(booking);
+    if (e) _driver.onTouchingHazard(e, other.tag, begin, BodyUserData::of(other.fixture->GetBody()));
     return true;
+}
+
+void ContactRules::replayHarm(b2Contact* contact) {
+    if (!_driver.isStarted() || !contact) return;
+    using T = PhysicsTag;
+    const Side a{getFixtureTag(contact->GetFixtureA()), contact->GetFixtureA()};
+    const Side b{getFixtureTag(contact->GetFixtureB()), contact->GetFixtureB()};
+    const Side* sides[2][2] = {{&a, &b}, {&b, &a}};
+    for (auto& s : sides) {
+        const Side& mine = *s[0];
+        const Side& hero = *s[1];
+        if (!isOneOf(hero.tag, {T::CharacterBody, T::CharacterArm, T::CharacterFoot})) continue;
+        Quenda::Entity* e = entityOf(mine.fixture);
+        if (!e) continue;
+        if (mine.tag == tag(T::Hazard)) {
+            _driver.onTouchingHazard(e, hero.tag, true, BodyUserData::of(hero.fixture->GetBody()));
+            return;
+        }
+        if (mine.tag != tag(T::Monster) || hero.tag == tag(T::CharacterFoot)) continue;
+        b2Body* heroBody = _driver.getHeroBody();
+        const float dy = heroBody ? heroBody->GetPosition().y - mine.fixture->GetBody()->GetPosition().y : 0;
+        if (hero.tag == tag(T::CharacterBody) || std::fabs(dy) < 0.5f) _driver.onTouchingMonster(e);
+        return;
+    }
 }
 
 bool ContactRules::heroBody(const Side&, const Side& other, bool begin) {

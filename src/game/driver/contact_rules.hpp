@@ -18,6 +18,9 @@ public:
 
     void begin(b2Contact* contact);
     void end(b2Contact* contact);
+    // Judges a touching contact of the hero again for harm only, as if it began: hazards and monster
+    // touches, never a stomp, and no counter changes.
+    void replayHarm(b2Contact* contact);
     // Forgets every booked contact (a new level, a cleaned driver).
     void clear() { _booked.clear(); }
     size_t getBookedCount() const { return _booked.size(); }
@@ -38,7 +41,7 @@ private:
 
     static Key keyOf(const b2Contact* contact);
     void run(const Side& a, const Side& b, bool begin, Booking& booking);
-    bool hazard(const Side& hazard, const Side& other, bool begin);
+    bool hazard(const Side& hazard, const Side& other, bool begin, Booking& booking);
     bool heroBody(const Side& body, const Side& other, bool begin);
     bool heroFoot(const Side& foot, const Side& other, bool begin, Booking& booking);
     bool heroArm(const Side& arm, const Side& other, bool begin, Booking& booking);

@@ -17,18 +17,30 @@
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/tiled/tmx_tiled_map.hpp"
 #include "game/bullets/bullet_driver.hpp"
+#include "game/bullets/bullet_rules.hpp"
 #include "game/components/animation/animation_component.hpp"
 #include "game/components/conveyor/conveyor_component.hpp"
+#include "game/components/data/data_component.hpp"
+#include "game/components/group/group_component.hpp"
 #include "game/components/hazard/hazard_component.hpp"
+#include "game/components/magnet/magnet_component.hpp"
 #include "game/components/magnet/magnet_system.hpp"
 #include "game/components/move/move_system.hpp"
 #include "game/components/mover/mover_system.hpp"
+#include "game/components/pickup/pickup_component.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/components/render/render_system.hpp"
 #include "game/driver/game_trace.hpp"
 #include "game/driver/level_flow.hpp"
 #include "game/driver/post_init_runnable.hpp"
+#include "game/encounters/check_point_rules.hpp"
 #include "game/encounters/encounter_rules.hpp"
+#include "game/encounters/entity_search.hpp"
+#include "game/encounters/hazard_rules.hpp"
+#include "game/encounters/hero_powers.hpp"
+#include "game/encounters/message_banner.hpp"
+#include "game/encounters/passage_rules.hpp"
+#include "game/encounters/pickup_rules.hpp"
 #include "game/factory/component_utils.hpp"
 #include "game/factory/entity_factory.hpp"
 #include "game/level/map_layer.hpp"
@@ -36,6 +48,8 @@
 #include "game/physics/physics_component.hpp"
 #include "game/physics/physics_units.hpp"
 #include "game/physics/physics_world.hpp"
+#include "game/powers/power_component.hpp"
+#include "game/timing/timing_system.hpp"
 #include "hud/hud_driver.hpp"
 #include "lirana/visible_view.hpp"
 #include "quenda/world.hpp"
@@ -49,10 +63,13 @@ std::array<DriverProtocol*, 3> otherDrivers() {
     return {SoundDriver::getInstance(), BulletDriver::getInstance(), HudDriver::getInstance()};
 }
 
-// A dying hazard with a leftover leaves that prototype where it was, in the "normal" animation.
-bool leaveLeftover(GameDriver& driver, Quenda::Entity* entity) {
-    auto* hazard = entity->getComponent<HazardComponent>();
-    if (!hazard || hazard->getLeftover().empty()) return false;
+// A dying hazard or a taken pickup with a leftover leaves that prototype where it was, in the "normal"
+// animation.
+bool leaveLeftoverOf(GameDriver& driver, Quenda::Entity* entity) {
+    std::string leftover;
+    if (auto* hazard = entity->getComponent<HazardComponent>()) leftover = hazard->getLeftover();
+    if (auto* pickup = entity->getComponent<PickupComponent>()) leftover = pickup->getLeftover();
+    if (leftover.empty()) return false;
     PhysicsComponent* physics = driver.getData().getPhysics(entity);
     RenderComponent* render = driver.getData().getRender(entity);
     b2Vec2 at(0, 0);
@@ -62,7 +79,7 @@ bool leaveLeftover(GameDriver& driver, Quenda::Entity* entity) {
         at = pixelsToMeters(render->getNode()->getPosition());
     }
     engine::WeakRef<GameDriver> self(&driver);
-    auto build = [self, name = hazard->getLeftover(), at] {
+    auto build = [self, name = leftover, at] {
         GameDriver* d = self.get();
         MapLayer* layer = d && d->isPrepared() ? d->getMapLayer() : nullptr;
         engine::RefPtr<Quenda::Entity> leftover = layer ? EntityFactory::createFromPrototype(name) : nullptr;
@@ -89,6 +106,10 @@ bool leaveLeftover(GameDriver& driver, Quenda::Entity* entity) {
 
 GameDriver::GameDriver() = default;
 
+bool GameDriver::leaveLeftover(Quenda::Entity* entity) {
+    return entity && !entity->isDeleted() && leaveLeftoverOf(*this, entity);
+}
+
 GameDriver::~GameDriver() {
     if (_prepared) cleanNow();
 }
@@ -107,6 +128,7 @@ void GameDriver::prepare() {
     _entityWorld->addSystem(engine::makeRef<MoverSystem>());
     _entityWorld->addSystem(engine::makeRef<AiSystem>());
     _entityWorld->addSystem(engine::makeRef<MoveSystem>());
+    _entityWorld->addSystem(engine::makeRef<TimingSystem>(*this));
     _entityWorld->addSystem(engine::makeRef<MagnetSystem>());
     _entityWorld->initialize();
 
@@ -122,6 +144,7 @@ void GameDriver::prepare() {
     _timeLeft = _levelTime = DEFAULT_LEVEL_TIME;
     _secondAccumulator = 0;
     _controlsLocked = false;
+    _practice = false;
     _control.reset();
     _contacts.clear();
     _stateObject = nullptr;
@@ -145,6 +168,11 @@ void GameDriver::prepareCharacter(Quenda::Entity* hero) {
         }
     }
     registerEntityName(HERO_NAME, hero);
+    // The hero's speed, jump force and magnet reach come from its power states.
+    if (hero && !hero->isDeleted() && !hero->getComponent<PowerComponent>()) {
+        hero->addComponent(PowerComponent::create());
+        hero->changedInWorld();
+    }
     _levelTime = readLevelTime();
     _timeLeft = _levelTime;
     _secondAccumulator = 0;
@@ -221,11 +249,14 @@ void GameDriver::adjustPosition(Quenda::Entity* entity, const b2Vec2& position) 
 void GameDriver::removeEntity(Quenda::Entity* entity, bool dying) {
     if (!entity || entity->isDeleted() || !_entityWorld) return;
     engine::RefPtr<Quenda::Entity> held(entity);
+    // A leader takes the rest of its group along; any other member only leaves the member table.
+    if (auto* group = entity->getComponent<GroupComponent>())
+        for (const auto& member : group->leave()) removeEntity(member.get());
     if (PhysicsComponent* physics = _data.getPhysics(entity)) {
         // No later contact of the body may reach a rule for an entity on its way out.
         if (b2Body* body = physics->getBody()) BodyUserData::none().applyTo(body);
     }
-    const bool fade = dying && !leaveLeftover(*this, entity);
+    const bool fade = dying && !(entity->getComponent<HazardComponent>() && leaveLeftoverOf(*this, entity));
     if (RenderComponent* render = _data.getRender(entity)) {
         engine::RefPtr<engine::Node> node(render->getNode());
         if (node && node->getParent()) {
@@ -367,7 +398,9 @@ void GameDriver::update(float seconds) {
     if (!_started || _paused) return;
     engine::RefPtr<GameDriver> self(this);  // the level may end inside
     // Time up: nothing else runs this frame.
-    if (_state == STATE_NORMAL && !_controlsLocked && countDown(seconds)) return;
+    if (_state == STATE_NORMAL && !_controlsLocked && !_practice && countDown(seconds)) return;
+    // A boss removed by anything but its own rule still ends its fight, once.
+    if (_data.currentBoss && _data.currentBoss->isDeleted()) onBossGone();
     switch (_state) {
         case STATE_INITIAL: {
             _updater.update_Normal(seconds);
@@ -440,7 +473,21 @@ void GameDriver::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) 
     (void)impulse;
 }
 
-bool GameDriver::isHeroInvisible() const { return false; }
+bool GameDriver::isHeroInvisible() const { return heroFlag("invisible"); }
+
+bool GameDriver::isHeroShielded() const { return heroFlag("shield"); }
+
+bool GameDriver::isHeroGiant() const { return heroFlag("giant"); }
+
+bool GameDriver::heroFlag(const char* key) const {
+    auto* data = _hero && !_hero->isDeleted() ? _hero->getComponent<DataComponent>() : nullptr;
+    return data && data->get(key).asBool();
+}
+
+float GameDriver::getHeroPower(PowerClass powerClass, float base) const {
+    auto* power = _hero && !_hero->isDeleted() ? _hero->getComponent<PowerComponent>() : nullptr;
+    return power ? power->getAccumulatedValue(powerClass, base) : base;
+}
 
 bool GameDriver::hasConveyor(Quenda::Entity* entity) const {
     return ComponentUtils::get(entity, "conveyor") != nullptr;
@@ -462,40 +509,63 @@ int GameDriver::onStompingMonster(Quenda::Entity* monster) {
 void GameDriver::onTouchingMonster(Quenda::Entity* monster) { EncounterRules::onTouchingMonster(*this, monster); }
 
 bool GameDriver::onTouchingHazard(Quenda::Entity* hazard, int otherTag, bool begin, const BodyUserData& other) {
-    (void)hazard;
-    (void)otherTag;
-    (void)begin;
-    (void)other;
+    HazardRules::onTouchingHazard(*this, hazard, otherTag, begin, other);
     return false;
 }
 
-void GameDriver::onCatchGold(Quenda::Entity* pickup, b2Body* body) { EncounterRules::onCatchGold(*this, pickup, body); }
+void GameDriver::onCatchGold(Quenda::Entity* pickup, b2Body* body) { PickupRules::onCatchGold(*this, pickup, body); }
+
+bool GameDriver::usePickup(const PickupProperty* item) { return PickupRules::usePickup(*this, item); }
+
+void GameDriver::createBubbleShield() { HeroPowers::bubbleShield(*this); }
+
+void GameDriver::onProtectorDecremented() { HazardRules::onProtectorDecremented(*this); }
 
 void GameDriver::onTouchingPortal(Quenda::Entity* portal, b2Body* body) {
-    (void)portal;
-    (void)body;
+    PassageRules::onTouchingPortal(*this, portal, body);
 }
 
-void GameDriver::onPressingButton(Quenda::Entity* button) { EncounterRules::onPressingButton(*this, button); }
+void GameDriver::openDoor(Quenda::Entity* door) { PassageRules::openDoor(*this, door); }
 
-void GameDriver::onReleasingButton(Quenda::Entity* button) { EncounterRules::onReleasingButton(*this, button); }
+void GameDriver::onBossGone() { CheckPointRules::onBossGone(*this); }
 
-void GameDriver::onTouchingCheckPoint(Quenda::Entity* checkpoint) { (void)checkpoint; }
+void GameDriver::onEntityExploding(Quenda::Entity* entity) { BulletRules::onEntityExploding(*this, entity); }
+
+void GameDriver::enumerateEntities(std::initializer_list<PhysicsTag> tags, const b2Vec2& centre, int rays, float radius,
+                                   const EntityVisit& visit) {
+    EntitySearch::enumerate(*this, tags, centre, rays, radius, visit);
+}
+
+void GameDriver::enumerateMonsters(const b2Vec2& centre, int rays, float radius, const EntityVisit& visit) {
+    enumerateEntities({PhysicsTag::Monster}, centre, rays, radius, visit);
+}
+
+void GameDriver::showBanner(const std::string& text, float seconds, int tag) {
+    MessageBanner::show(text, seconds, tag);
+}
+
+void GameDriver::onPressingButton(Quenda::Entity* button) { PassageRules::onPressingButton(*this, button); }
+
+void GameDriver::onReleasingButton(Quenda::Entity* button) { PassageRules::onReleasingButton(*this, button); }
+
+void GameDriver::onTouchingCheckPoint(Quenda::Entity* checkpoint) {
+    CheckPointRules::onTouchingCheckPoint(*this, checkpoint);
+}
 
 void GameDriver::onLeavingCheckPoint(Quenda::Entity* checkpoint) { (void)checkpoint; }
 
 bool GameDriver::onMonsterInGrinder(Quenda::Entity* monster) {
-    (void)monster;
-    return false;
+    return EncounterRules::onMonsterInGrinder(*this, monster);
 }
 
 void GameDriver::onCaught(Quenda::Entity* entity) { queueAiEvent(*this, entity, AiEvent::Caught); }
 
 void GameDriver::onBulletContact(Quenda::Entity* bullet, b2Fixture* own, b2Fixture* other, bool begin) {
-    (void)bullet;
-    (void)own;
-    (void)other;
-    (void)begin;
+    BulletRules::onBulletContact(*this, bullet, own, other, begin);
+}
+
+bool GameDriver::onBulletHitMonster(BulletComponent* bullet, Quenda::Entity* monster) {
+    return BulletRules::onBulletHitMonster(*this, bullet, monster);
 }
 
 void GameDriver::replaceEntity(Quenda::Entity* entity, const std::string& prototype) {
@@ -543,6 +613,7 @@ void GameDriver::showMissions() {
 }
 
 void GameDriver::gameOver() {
+    if (_practice) return;  // nothing to lose: no dialog, nothing settled
     engine::RefPtr<GameDriver> self(this);
     LevelFlow::endAttemptLost(*this);
     stop();

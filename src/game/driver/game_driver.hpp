@@ -3,10 +3,12 @@
 #include <box2d/b2_world_callbacks.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "data/data_enums.hpp"
 #include "data/data_value.hpp"
 #include "engine/base/ref.hpp"
 #include "engine/base/singleton.hpp"
@@ -20,7 +22,9 @@
 #include "game/physics/body_user_data.hpp"
 
 class b2Body;
+class BulletComponent;
 class MapLayer;
+class PickupProperty;
 class PhysicsWorld;
 class PostInitRunnable;
 class RenderSystem;
@@ -138,8 +142,32 @@ public:
     void onLeavingCheckPoint(Quenda::Entity* checkpoint);
     // A monster in a grinder; true when it was taken.
     bool onMonsterInGrinder(Quenda::Entity* monster);
+    // A shop item used from the display; false (nothing reported) when it did nothing.
+    bool usePickup(const PickupProperty* item);
+    // Shield and bubble for 3 s, or 3 s more.
+    void createBubbleShield();
+    // A shield or giant effect ended: unprotected, the hero meets at once what he stands in.
+    void onProtectorDecremented();
+    // Plays the door's opening and, after the step, opens its body.
+    void openDoor(Quenda::Entity* door);
+    // The boss is beaten or gone; runs once per fight.
+    void onBossGone();
+    // The explosion rule of a bomb or a mine.
+    void onEntityExploding(Quenda::Entity* entity);
+    using EntityVisit = std::function<void(Quenda::Entity* entity, float distance)>;
+    // Rays from the centre find each body with a fixture of the tags once; `visit` runs for those with
+    // an entity, in the order found. Nothing for rays or radius <= 0; rays clamp to 3600.
+    void enumerateEntities(std::initializer_list<PhysicsTag> tags, const b2Vec2& centre, int rays, float radius,
+                           const EntityVisit& visit);
+    void enumerateMonsters(const b2Vec2& centre, int rays, float radius, const EntityVisit& visit);
+    // A message across the top of the screen for `seconds`; a banner of the same tag (not -1) goes first.
+    void showBanner(const std::string& text, float seconds, int tag);
+    // Builds the prototype's leftover at the entity's place (animation "normal"); false without one.
+    bool leaveLeftover(Quenda::Entity* entity);
     void onCaught(Quenda::Entity* entity);
     void onBulletContact(Quenda::Entity* bullet, b2Fixture* own, b2Fixture* other, bool begin);
+    // One hit point off a shootable monster; true when it was killed (and retired).
+    bool onBulletHitMonster(BulletComponent* bullet, Quenda::Entity* monster);
     bool hasConveyor(Quenda::Entity* entity) const;
     float getConveyorSpeed() const;
 
@@ -154,7 +182,12 @@ public:
     HeroControl& getControl() { return _control; }
     MoveDirection getDirection() const { return _control.direction; }
     bool isJumping() const { return _control.jumping; }
+    // The hero's timed states, from the flags of its data component.
     bool isHeroInvisible() const;
+    bool isHeroShielded() const;
+    bool isHeroGiant() const;
+    // The hero's power states applied to the base; the base alone without a power component.
+    float getHeroPower(PowerClass powerClass, float base) const;
     bool heroFacesLeft() const;
     void setHeroFacesLeft(bool left);
     // Plays on the skeleton's track 0 (looping or once).
@@ -176,6 +209,10 @@ public:
     float getLevelTime() const { return _levelTime; }
     bool areControlsLocked() const { return _controlsLocked; }
     void setControlsLocked(bool locked) { _controlsLocked = locked; }
+    // A practice level is no attempt: no clock, every lost life comes back, no departure, nothing
+    // settled. Set after prepare (which clears it) and before start.
+    bool isPractice() const { return _practice; }
+    void setPractice(bool practice) { _practice = practice; }
     int getState() const { return _state; }
 
     // b2ContactListener: contacts reach the level's rules.
@@ -195,12 +232,14 @@ private:
     bool countDown(float seconds);
     bool jumpAllowed() const;
     float readLevelTime() const;
+    bool heroFlag(const char* key) const;
 
     bool _prepared = false;
     bool _started = false;
     bool _paused = false;
     bool _controlsLocked = false;
     bool _cleanPending = false;
+    bool _practice = false;
     int _state = 0;
     float _stateClock = 0;
     float _timeLeft = DEFAULT_LEVEL_TIME;

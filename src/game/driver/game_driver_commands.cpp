@@ -11,7 +11,9 @@
 #include "engine/core/director.hpp"
 #include "engine/scene/label.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
+#include "game/bullets/bullet_driver.hpp"
 #include "game/components/animation/animation_component.hpp"
+#include "game/components/magnet/magnet_component.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/driver/game_trace.hpp"
@@ -26,10 +28,10 @@
 namespace {
 constexpr float BASE_SPEED = 7.0f;
 constexpr float BASE_JUMP_FORCE = 18.0f;
+constexpr float BASE_MAGNET_REACH = 0.01f;
 constexpr float LEDGE_GRACE_SECONDS = 0.25f;
 constexpr float SLEEP_AFTER_SECONDS = 3.0f;
 constexpr int NO_ENERGY_TAG = 1596;
-constexpr float THROW_OFFSET = 0.6f;
 
 bool startsWith(const std::string& s, char c) { return !s.empty() && s[0] == c; }
 
@@ -68,7 +70,7 @@ void GameDriver::jump(bool pressed) {
     if (!pressed || _state != STATE_NORMAL || _controlsLocked || !layer || !jumpAllowed()) return;
     b2Body* body = getHeroBody();
     if (!body) return;
-    body->SetLinearVelocity(b2Vec2(body->GetLinearVelocity().x, BASE_JUMP_FORCE));
+    body->SetLinearVelocity(b2Vec2(body->GetLinearVelocity().x, getHeroPower(PowerClass::JumpForce, BASE_JUMP_FORCE)));
     _data.idleTime = 0;
     if (_control.groundContacts > 0) {
         _control.jumping = true;
@@ -96,15 +98,9 @@ void GameDriver::attack() {
         return;
     }
     engine::RefPtr<Quenda::Entity> bullet = EntityFactory::createFromPrototype(_currentWeapon);
-    b2Body* body = getHeroBody();
-    if (!bullet || !body) return;  // an unknown weapon was reported; nothing is taken
-    const bool left = heroFacesLeft();
-    adjustPosition(bullet.get(), body->GetPosition() + b2Vec2(left ? -THROW_OFFSET : THROW_OFFSET, 0));
-    if (RenderComponent* render = _data.getRender(bullet.get()); render && render->getNode() && getMapLayer()) {
-        engine::Node* node = render->getNode();
-        if (!node->getParent()) getMapLayer()->addChild(engine::RefPtr<engine::Node>(node), node->getLocalZOrder());
-    }
-    if (AnimationComponent* animation = _data.getAnimation(bullet.get())) animation->changeAnimation("normal");
+    if (!bullet) return;  // an unknown weapon was reported; nothing is taken
+    // A bullet that cannot fly (no behaviour, no start impulse) was reported and takes nothing.
+    if (!BulletDriver::throwBullet(*this, bullet.get())) return;
     player->takeShuriken();
     LevelFlow::refreshHud();
     player->notifyPickupUsed({PickupClass::Shuriken, _control.direction != MoveDirection::NONE, _control.jumping});
@@ -152,7 +148,11 @@ void GameDriver::updateHeroMovement(float dt) {
     if (!body) return;
     b2Vec2 v = body->GetLinearVelocity();
     const MoveDirection direction = _control.direction;
-    v.x = direction == MoveDirection::LEFT ? -BASE_SPEED : direction == MoveDirection::RIGHT ? BASE_SPEED : 0.0f;
+    const float speed = getHeroPower(PowerClass::Speed, BASE_SPEED);
+    v.x = direction == MoveDirection::LEFT ? -speed : direction == MoveDirection::RIGHT ? speed : 0.0f;
+    // Magnet power states lift the reach; below 1 m the magnet system ignores it.
+    if (auto* magnet = _hero ? _hero->getComponent<MagnetComponent>() : nullptr)
+        magnet->setDistance(getHeroPower(PowerClass::Magnet, BASE_MAGNET_REACH));
     if (direction != MoveDirection::NONE) setHeroFacesLeft(direction == MoveDirection::LEFT);
 
     const std::string name = getHeroAnimation();
@@ -259,12 +259,17 @@ void GameDriver::onGlance(const b2Vec2& heroPosition, const b2Vec2& doorPosition
 }
 
 void GameDriver::onDepart() {
-    if (_state == STATE_DEPARTING || !_started) return;  // one departure: the level is already won
+    if (_state == STATE_DEPARTING || !_started || _practice) return;  // one departure; practice has no end
     _controlsLocked = true;
     enterState(STATE_DEPARTING, engine::makeRef<DepartingUpdateState>());
 }
 
 void GameDriver::onLosingLife(std::function<void(bool)> result) {
+    if (_practice) {  // no attempt: nothing is counted and the hero always comes back
+        GameTrace::event("life " + std::to_string(LevelFlow::getLives()));
+        result(true);
+        return;
+    }
     const int lives = LevelFlow::takeLife();
     GameTrace::event("life " + std::to_string(lives));
     if (lives > 0) {

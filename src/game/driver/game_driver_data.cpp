@@ -8,14 +8,21 @@ void GameDriverData::prepare(Quenda::World* world) {
     _render = Quenda::ComponentMapper<RenderComponent>(world);
     _animation = Quenda::ComponentMapper<AnimationComponent>(world);
     _physics = Quenda::ComponentMapper<PhysicsComponent>(world);
+    clearLevelFields();
+}
+
+void GameDriverData::clearLevelFields() {
     idleTime = 0;
+    currentBoss = nullptr;
+    bossGone = false;
+    departureMessage.clear();
 }
 
 void GameDriverData::clean() {
     _render = {};
     _animation = {};
     _physics = {};
-    idleTime = 0;
+    clearLevelFields();
 }
 
 RenderComponent* GameDriverData::getRender(const Quenda::Entity* e) const { return e ? _render.get(e) : nullptr; }

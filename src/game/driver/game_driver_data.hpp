@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string>
+
+#include "engine/base/ref.hpp"
 #include "quenda/component_mapper.hpp"
+#include "quenda/entity.hpp"
 
 class AnimationComponent;
 class PhysicsComponent;
@@ -24,7 +28,14 @@ public:
 
     float idleTime = 0;
 
+    // The boss fight of the level: the boss while it fights, whether it is gone, what is said then.
+    engine::RefPtr<Quenda::Entity> currentBoss;
+    bool bossGone = false;
+    std::string departureMessage;
+
 private:
+    void clearLevelFields();
+
     Quenda::ComponentMapper<RenderComponent> _render;
     Quenda::ComponentMapper<AnimationComponent> _animation;
     Quenda::ComponentMapper<PhysicsComponent> _physics;

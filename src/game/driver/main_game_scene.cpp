@@ -9,8 +9,10 @@
 #include "engine/core/notification_center.hpp"
 #include "engine/fx/particle_system.hpp"
 #include "engine/tiled/tmx_tiled_map.hpp"
+#include "game/bullets/bullet_driver.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/level/map_layer.hpp"
+#include "hud/controls/custom_control_handle.hpp"
 #include "hud/hud_driver.hpp"
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
@@ -59,8 +61,10 @@ bool MainGameScene::build(ControlMode mode, const std::string& mapFile) {
     addChild(_hud, 10);
     HudDriver::getInstance()->initElements(_hud.get());
     benchmark::Timing::logTiming("/LOADING/ hud", start);
-    _controls = engine::Node::create();  // the touch controls of the mode go here
+    _controls = engine::Node::create();
     addChild(_controls, 9);
+    // Only the custom layout exists; the other modes steer with the keyboard alone.
+    if (mode == ControlMode::CUSTOM) _controlHandle = CustomControlHandle::create(_controls.get());
     benchmark::Timing::logTiming("MapInit", start);
     return true;
 }
@@ -114,6 +118,10 @@ void MainGameScene::onKeyPressed(engine::KeyCode key) {
         case engine::KeyCode::D: driver->go(MoveDirection::RIGHT); break;
         case engine::KeyCode::W: driver->jump(true); break;
         case engine::KeyCode::SPACE: driver->attack(); break;
+        // The desktop's stand-ins for the item buttons: the three bombs.
+        case engine::KeyCode::NUM_1: BulletDriver::launchIceBomb(*driver); break;
+        case engine::KeyCode::NUM_2: BulletDriver::launchGoldBomb(*driver); break;
+        case engine::KeyCode::NUM_3: BulletDriver::launchVacuumBomb(*driver); break;
         default: break;
     }
 }

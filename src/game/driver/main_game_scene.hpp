@@ -5,6 +5,7 @@
 
 #include "engine/core/key_code.hpp"
 #include "engine/scene/scene.hpp"
+#include "hud/controls/control_handle.hpp"
 
 class MapLayer;
 
@@ -37,6 +38,9 @@ public:
     const std::string& getMapFile() const { return _mapFile; }
     ControlMode getControlMode() const { return _mode; }
     engine::Node* getHudNode() const { return _hud.get(); }
+    engine::Node* getControlsNode() const { return _controls.get(); }
+    // The touch controls of the mode, or none.
+    ControlHandle* getControlHandle() const { return _controlHandle.get(); }
 
     // The keyboard path, also for tests: a press of a key already down is a repeat, not a press.
     void onKeyPressed(engine::KeyCode key);
@@ -51,6 +55,7 @@ private:
     engine::RefPtr<MapLayer> _mapLayer;
     engine::RefPtr<engine::Node> _hud;
     engine::RefPtr<engine::Node> _controls;
+    engine::RefPtr<ControlHandle> _controlHandle;  // after its node: goes first and takes its pieces out
     engine::RefPtr<engine::EventListenerKeyboard> _keyboard;
     std::bitset<KEY_SLOTS> _down;  // keys held, by code; fixed storage: a press allocates nothing
 };

@@ -1,16 +1,18 @@
 #include "game/encounters/encounter_rules.hpp"
 
+#include <box2d/b2_body.h>
+
 #include "behaviour/ai_component.hpp"
 #include "behaviour/ai_events.hpp"
 #include "data/data_index_manager.hpp"
 #include "data/sound_driver.hpp"
 #include "engine/fx/particle_system.hpp"
-#include "game/components/button/button_component.hpp"
 #include "game/components/monster/monster_component.hpp"
-#include "game/components/pickup/pickup_component.hpp"
 #include "game/components/render/render_component.hpp"
+#include "game/decor/decor_component.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/level/map_layer.hpp"
+#include "game/physics/body_user_data.hpp"
 #include "game/physics/physics_component.hpp"
 #include "game/physics/physics_units.hpp"
 #include "hud/hud_driver.hpp"
@@ -18,14 +20,21 @@
 #include "quenda/entity.hpp"
 
 namespace {
-
 template <typename T>
 T* liveComponent(Quenda::Entity* entity) {
     return entity && !entity->isDeleted() ? entity->getComponent<T>() : nullptr;
 }
 
-// Where the entity is, in map-layer pixels: its body's place, else its node's.
-engine::Vec2 positionOf(Quenda::Entity* entity) {
+PickupClass stompClass(GameDriver& driver, Quenda::Entity* monster) {
+    if (EncounterRules::isFrozen(monster)) return PickupClass::Ice;
+    if (driver.isHeroGiant()) return PickupClass::Spinach;
+    if (driver.isHeroInvisible()) return PickupClass::Hollow;
+    return PickupClass::None;
+}
+}  // namespace
+
+engine::Vec2 EncounterRules::positionOf(Quenda::Entity* entity) {
+    if (!entity) return engine::Vec2(0, 0);
     if (auto* physics = entity->getComponent<PhysicsComponent>())
         if (b2Body* body = physics->getBody()) return metersToPixels(body->GetPosition());
     if (auto* render = entity->getComponent<RenderComponent>())
@@ -33,51 +42,68 @@ engine::Vec2 positionOf(Quenda::Entity* entity) {
     return engine::Vec2(0, 0);
 }
 
-void addScore(int points) {
-    PlayerManager::getInstance()->addScore(points);
+void EncounterRules::addScore(int points) {
+    PlayerManager::getInstance()->addScores(points);
     HudDriver::getInstance()->updateScore();
 }
 
-void killByStomp(GameDriver& driver, Quenda::Entity* monster, const MonsterComponent& m) {
-    addScore(m.getScores("stomp"));
-    EncounterRules::addEffect(driver, EncounterRules::DYING_EFFECT, positionOf(monster));
+bool EncounterRules::isFrozen(Quenda::Entity* monster) {
+    auto* decor = liveComponent<DecorComponent>(monster);
+    return decor && decor->getDecor(FrozenDecor::TAG);
+}
+
+void EncounterRules::showHealth(Quenda::Entity* monster) {
+    auto* m = liveComponent<MonsterComponent>(monster);
+    DecorComponent* decor = m ? DecorComponent::obtain(monster) : nullptr;
+    if (!decor) return;
+    auto* bar = decor->getDecor<HealthDecor>();
+    if (!bar) {
+        engine::Node* container = decor->getContainer();
+        const engine::Size size = container ? container->getContentSize() : engine::Size();
+        auto made = engine::makeRef<HealthDecor>(size, m->getMaxHp(), m->getHp(), engine::Vec2(0, 0));
+        decor->addDecor(made);
+        bar = made.get();
+    }
+    bar->setHP(m->getHp());
+}
+
+void EncounterRules::addDyingEffect(GameDriver& driver, Quenda::Entity* monster) {
+    addEffect(driver, isFrozen(monster) ? FROZEN_DYING_EFFECT : DYING_EFFECT, positionOf(monster));
+}
+
+void EncounterRules::reportKill(GameDriver& driver, Quenda::Entity* monster, bool stomping, bool shooting,
+                                PickupClass pickupClass) {
+    auto* m = liveComponent<MonsterComponent>(monster);
+    if (!m) return;
     MonsterKilledEvent event;
-    event.monsterName = m.getName();
+    event.monsterName = m->getName();
     event.walking = driver.getDirection() != MoveDirection::NONE;
     event.jumping = driver.isJumping();
-    event.stomping = true;
-    event.pickupClass = driver.isHeroInvisible() ? PickupClass::Hollow : PickupClass::None;
+    event.stomping = stomping;
+    event.shooting = shooting;
+    event.pickupClass = pickupClass;
     PlayerManager::getInstance()->notifyMonsterKilled(event);
     driver.removeEntity(monster, true);
 }
 
-void catchCoin(const PickupComponent& pickup) {
-    PlayerManager* player = PlayerManager::getInstance();
-    player->addCoins(pickup.getValue());
-    HudDriver::getInstance()->updateCoins();
-    addScore(DataIndexManager::getInstance().getScores("coin"));
-    player->notifyPickupCollected(PickupClass::Coin);
-    SoundDriver::getInstance()->playSound(SoundDriver::COIN);
-}
-
-}  // namespace
-
 int EncounterRules::onStompingMonster(GameDriver& driver, Quenda::Entity* monster) {
     if (driver.getState() != GameDriver::STATE_NORMAL) return -1;
-    if (!monster || monster->isDeleted()) return -1;
-    SoundDriver::getInstance()->playSound(SoundDriver::STOMP);
-    MonsterComponent* m = monster->getComponent<MonsterComponent>();
+    MonsterComponent* m = liveComponent<MonsterComponent>(monster);
     if (!m) return -1;
+    SoundDriver::getInstance()->playSound(SoundDriver::STOMP);
     // A monster that takes the stomp and lives answers it with its behaviour, after the physics step.
     if (!m->isStompable()) {
         queueAiEvent(driver, monster, AiEvent::Stomped);
         return -1;
     }
     if (m->takeHit() > 0) {
+        showHealth(monster);
         queueAiEvent(driver, monster, AiEvent::Stomped);
         return 0;
     }
-    killByStomp(driver, monster, *m);
+    addScore(m->getScores("stomp"));
+    addDyingEffect(driver, monster);
+    reportKill(driver, monster, true, false, stompClass(driver, monster));
     return 1;
 }
 
@@ -87,35 +113,18 @@ void EncounterRules::onTouchingMonster(GameDriver& driver, Quenda::Entity* monst
     if (!m) return;
     // A frozen or switched-off monster touches nobody.
     AiComponent* ai = monster->getComponent<AiComponent>();
-    if ((ai && (!ai->isActive() || ai->isFrozen())) || driver.isHeroInvisible()) return;
-    if (m->hasDeadlyArms()) driver.beTouched();
+    if (ai && (!ai->isActive() || ai->isFrozen())) return;
+    if (driver.isHeroInvisible()) return;
+    if (m->hasDeadlyArms() && !driver.isHeroShielded()) driver.beTouched();
     queueAiEvent(driver, monster, AiEvent::Touched);
 }
 
-void EncounterRules::onCatchGold(GameDriver& driver, Quenda::Entity* pickup, b2Body* body) {
-    (void)body;  // the coin's flight to the display starts from it, once the display has one
-    PickupComponent* p = liveComponent<PickupComponent>(pickup);
-    // The other classes stay where they are until their effects exist.
-    if (!p || p->getPickupClass() != PickupClass::Coin) return;
-    catchCoin(*p);
-    // Deleted at once, so a second contact in the same step finds nothing to catch.
-    driver.removeEntity(pickup);
-}
-
-void EncounterRules::onPressingButton(GameDriver& driver, Quenda::Entity* button) {
-    ButtonComponent* b = liveComponent<ButtonComponent>(button);
-    // A switched-off button does nothing until something switches it on.
-    if (!b || !b->isActive()) return;
-    if (b->getButtonClass() == ButtonClass::EndGame && !b->isDone()) {
-        b->setDone(true);
-        SoundDriver::getInstance()->playSound(SoundDriver::DOORBUTTON);
-        driver.onDepart();
-    }
-}
-
-void EncounterRules::onReleasingButton(GameDriver& driver, Quenda::Entity* button) {
-    (void)driver;
-    (void)button;
+bool EncounterRules::onMonsterInGrinder(GameDriver& driver, Quenda::Entity* monster) {
+    MonsterComponent* m = liveComponent<MonsterComponent>(monster);
+    if (!m || m->getMaxHp() > MAX_SMALL_HP) return false;
+    addEffect(driver, DYING_EFFECT, positionOf(monster));
+    reportKill(driver, monster, false, false, PickupClass::Vacuum);
+    return true;
 }
 
 void EncounterRules::addEffect(GameDriver& driver, const std::string& name, const engine::Vec2& position) {

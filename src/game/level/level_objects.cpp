@@ -13,6 +13,7 @@
 #include "engine/tiled/tmx_tiled_map.hpp"
 #include "game/components/animation/animation_component.hpp"
 #include "game/components/checkpoint/check_point_component.hpp"
+#include "game/components/group/group_component.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/factory/component_registry.hpp"
@@ -161,8 +162,14 @@ void LevelObjects::buildEntity(MapLayer& layer, const DataMap& o) {
             return;
         }
         engine::RefPtr<engine::Node> groupNode;
-        EntityFactory::createFromGroupPrototype(prototype, groupNode, &o);
-        if (groupNode) layer.addChild(groupNode);
+        engine::RefPtr<GroupMembers> members = EntityFactory::createFromGroupPrototype(prototype, groupNode, &o);
+        if (!members || !groupNode) return;
+        for (const auto& [name, member] : *members) {
+            auto* group = member->getComponent<GroupComponent>();
+            const engine::Vec2 offset = group ? group->getOffset() : engine::Vec2(0, 0);
+            driver->adjustPosition(member.get(), b2Vec2(c.x + offset.x, c.y + offset.y));
+        }
+        layer.addChild(groupNode);
         return;
     }
     engine::RefPtr<Quenda::Entity> entity = EntityFactory::createFromPrototype(prototype, &o);

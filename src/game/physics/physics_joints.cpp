@@ -107,8 +107,10 @@ b2Joint* PhysicsJoints::createFromRecord(const DataMap& r, b2Body* bodyA, b2Body
         // Between two bodies without mass Box2D's distance solver divides by zero.
         if (bodyA->GetType() != b2_dynamicBody && bodyB->GetType() != b2_dynamicBody)
             return reject("distance joint without a dynamic body");
-        // Box2D takes a spring's stiffness and damping now; a frequency of 0 stays a rigid rod.
+        // Box2D takes a spring's stiffness and damping now; a frequency of 0 stays a rigid rod, which
+        // needs the length as both limits (its default limits leave a slack rope).
         b2LinearStiffness(def.stiffness, def.damping, frequency, dampingRatio, bodyA, bodyB);
+        if (frequency == 0) def.minLength = def.maxLength = def.length;
         // An infinite spring makes the solver's numbers NaN.
         if (!allFinite({def.stiffness, def.damping})) return reject("spring too stiff (frequency or dampingRatio)");
         return world->CreateJoint(&def);

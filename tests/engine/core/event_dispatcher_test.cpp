@@ -7,6 +7,7 @@
 
 #include "engine/core/director.hpp"
 #include "engine/core/touch.hpp"
+#include "engine/scene/scene.hpp"
 #include "tests/support/input_injector.hpp"
 #include "tests/support/manual_director.hpp"
 
@@ -111,6 +112,43 @@ TEST_F(EventDispatcherTest, SceneGraphPriorityIsReverseDrawOrder) {
     input.touchDown(0, Vec2(1, 1));
     EXPECT_EQ(take(), (std::vector<std::string>{"fixed-1", "sibling.began0", "raised.began0", "second.began0",
                                                 "first.began0", "behind.began0", "fixed2"}));
+}
+
+// The order is kept from touch to touch, so each change that moves it must be seen at the next touch.
+TEST_F(EventDispatcherTest, OrderFollowsTheSceneGraphFromTouchToTouch) {
+    auto a = button("a", 0, 960, false);
+    auto b = button("b", 0, 960, false);
+    auto began = [&] {
+        input.touchDown(0, Vec2(1, 1));
+        input.touchUp(0, Vec2(1, 1));
+        std::vector<std::string> order;
+        for (const auto& line : take())
+            if (line.find(".began") != std::string::npos) order.push_back(line.substr(0, line.find('.')));
+        return order;
+    };
+    using Order = std::vector<std::string>;
+    EXPECT_EQ(began(), (Order{"b", "a"}));
+    a->getSceneGraphNode()->setLocalZOrder(3);  // raised
+    EXPECT_EQ(began(), (Order{"a", "b"}));
+    button("c", 0, 960, false, nullptr, 5);  // added on top
+    EXPECT_EQ(began(), (Order{"c", "a", "b"}));
+    // Moved under a node drawn behind the others.
+    auto back = Node::create();
+    md.scene()->addChild(back, -10);
+    RefPtr<Node> moved(a->getSceneGraphNode());
+    moved->removeFromParentAndCleanup(false);
+    back->addChild(moved);
+    EXPECT_EQ(began(), (Order{"c", "b", "a"}));
+    // Another scene runs: its listeners only.
+    auto other = Scene::create();
+    md.director().replaceScene(other);
+    md.step();
+    auto d = EventListenerTouchOneByOne::create();
+    d->onTouchBegan = [this](Touch*, Event*) { return log.push_back("d.began"), false; };
+    auto dNode = Node::create();
+    other->addChild(dNode);
+    dispatcher().addEventListenerWithSceneGraphPriority(d, dNode.get());
+    EXPECT_EQ(began(), (Order{"d"}));
 }
 
 TEST_F(EventDispatcherTest, ListenersOfNodesThatDoNotRunAreSilent) {

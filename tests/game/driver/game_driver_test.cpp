@@ -14,6 +14,7 @@
 #include "progression/player_manager.hpp"
 #include "quenda/entity.hpp"
 #include "quenda/world.hpp"
+#include "screens/save_me_layer.hpp"
 #include "tests/game/level/level_fixture.hpp"
 
 namespace {
@@ -192,6 +193,10 @@ TEST_F(GameDriverTest, TheLastLifeLostAndTheOfferDeclinedLosesTheLevel) {
     driver()->beTouched();
     director.advance(3.5f);
     EXPECT_TRUE(traced("dialog saveme"));
+    // The offer waits for an answer now: decline it.
+    for (const auto& child : std::vector(director.scene()->getChildren()))
+        if (auto* offer = dynamic_cast<SaveMeLayer*>(child.get())) offer->press("no");
+    director.advance(0.3f);
     director.step(5);
     EXPECT_EQ(PlayerManager::getInstance()->getOutcome(), PlayerManager::Outcome::LOST);
     EXPECT_TRUE(traced("dialog lose"));
@@ -260,7 +265,7 @@ private:
 TEST_F(GameDriverTest, AnEntityBuiltInsideTheStepAppearsAfterIt) {
     playPastEntrance();
     GameDriver* d = driver();
-    engine::RefPtr<Quenda::Entity> egg = EntityFactory::createFromPrototype("egg");
+    engine::RefPtr<Quenda::Entity> egg = EntityFactory::createFromPrototype("checkpoint-message");
     ASSERT_TRUE(egg);
     // The egg sits on the hero: their contact begins in the next step.
     d->adjustPosition(egg.get(), d->getHeroBody()->GetPosition());

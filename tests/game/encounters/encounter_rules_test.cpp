@@ -1,88 +1,20 @@
 #include "game/encounters/encounter_rules.hpp"
 
-#include <box2d/b2_body.h>
-
-#include <cstdio>
-
-#include "data/data_index_manager.hpp"
-#include "data/json_utils.hpp"
-#include "engine/fx/particle_system.hpp"
+#include "behaviour/ai_component.hpp"
 #include "game/components/button/button_component.hpp"
+#include "game/components/data/data_component.hpp"
 #include "game/components/monster/monster_component.hpp"
-#include "game/factory/entity_factory.hpp"
-#include "game/physics/physics_component.hpp"
-#include "progression/player_manager.hpp"
-#include "quenda/entity.hpp"
-#include "tests/game/level/level_fixture.hpp"
+#include "game/decor/decor_component.hpp"
+#include "game/encounters/passage_rules.hpp"
+#include "game/encounters/pickup_rules.hpp"
+#include "game/timing/frozen_timing.hpp"
+#include "game/timing/timing_component.hpp"
+#include "tests/game/encounters/encounter_fixture.hpp"
 
 namespace {
 
 using engine::RefPtr;
-using level_test::LevelFixture;
-using level_test::tmx;
-
-// A floor along the bottom, the hero standing on it at x = 3 m.
-const char* const LEVEL = R"( <objectgroup name="Platforms">
-  <object id="1" x="0" y="528" width="1440" height="48"/>
- </objectgroup>
- <objectgroup name="Entities">
-  <object id="2" name="character" x="144" y="432" width="48" height="48"/>
- </objectgroup>
-)";
-
-class EncounterRulesTest : public LevelFixture {
-protected:
-    void SetUp() override {
-        LevelFixture::SetUp();
-        ASSERT_TRUE(build(tmx(30, 12, {}, LEVEL)));
-        enter();
-        director.advance(2.0f);  // past the entrance
-        d = driver();
-        ASSERT_EQ(d->getState(), GameDriver::STATE_NORMAL);
-        player = PlayerManager::getInstance();
-    }
-    // Built from the record; a body is put at `at` (metres), as the level puts a map object's.
-    RefPtr<Quenda::Entity> entity(const std::string& json, const b2Vec2& at = b2Vec2(0, 0)) {
-        DataValue record = Lirana::JsonUtils::getValueFromJson(json);
-        EXPECT_TRUE(record.isMap()) << json;
-        RefPtr<Quenda::Entity> e = EntityFactory::createFromPrototype(record.asValueMap());
-        if (PhysicsComponent* physics = e ? e->getComponent<PhysicsComponent>() : nullptr) {
-            physics->getBody()->SetTransform(at, 0);
-            physics->getBody()->SetAwake(true);
-        }
-        return e;
-    }
-    // A walking box on the floor at x metres.
-    RefPtr<Quenda::Entity> monster(int hp, bool stompable = true, float x = 8, bool deadlyArms = true) {
-        char json[768];
-        std::snprintf(json, sizeof json, R"({"physics": {"body": {"type": "dynamic", "fixedRotation": true,
-            "fixtures": [{"kind": "solidbox", "width": 1, "height": 1, "density": 1,
-            "tag": "Monster", "catBits": "Monster", "maskBits": "Platform|Character"}]}},
-            "monster": {"name": "walker", "hp": %d, "stompable": %s, "deadlyArms": %s,
-                        "scoring": {"stomp": 100}}, "init": {"physics": {}}})",
-                      hp, stompable ? "true" : "false", deadlyArms ? "true" : "false");
-        return entity(json, b2Vec2(x, 1.5f));
-    }
-    RefPtr<Quenda::Entity> coin(const b2Vec2& at, const char* pickupClass = "Coin") {
-        char json[512];
-        std::snprintf(
-            json, sizeof json,
-            R"({"physics": {"body": {"type": "static", "fixtures": [{"kind": "circle", "radius": 0.3, "sensor": true, "tag": "Gold", "catBits": "Pickup",
-            "maskBits": "Character"}]}}, "pickup": {"class": "%s", "value": 3}, "init": {"physics": {}}})",
-            pickupClass);
-        return entity(json, at);
-    }
-    int effectsOnTheMap() const {
-        int n = 0;
-        for (const auto& child : layer->getChildren())
-            n += dynamic_cast<engine::ParticleSystem*>(child.get()) != nullptr;
-        return n;
-    }
-    b2Body* bodyOf(Quenda::Entity* e) const { return e->getComponent<PhysicsComponent>()->getBody(); }
-
-    GameDriver* d = nullptr;
-    PlayerManager* player = nullptr;
-};
+using EncounterRulesTest = encounter_test::EncounterFixture;
 
 TEST_F(EncounterRulesTest, StompAnswersByHitPointsStompabilityAndState) {
     struct Case {
@@ -172,35 +104,86 @@ TEST_F(EncounterRulesTest, ACoinTheHeroRunsIntoIsCaughtOnceInThePhysicsStep) {
     EXPECT_EQ(d->getPhysicsWorld()->getWorld().GetBodyCount(), bodies - 1) << "its body went after the step";
 
     // Called again for the same coin (a second fixture in the same step), nothing more is counted.
-    EncounterRules::onCatchGold(*d, c.get(), nullptr);
+    PickupRules::onCatchGold(*d, c.get(), nullptr);
     EXPECT_EQ(player->getCoins(), coins + 3);
     EXPECT_EQ(player->getScore(), score + points);
-}
-
-TEST_F(EncounterRulesTest, PickupsOfOtherClassesStayUntilTheirEffectsExist) {
-    RefPtr<Quenda::Entity> shuriken = coin(b2Vec2(20, 3), "Shuriken");
-    const int shurikens = player->getShurikens();
-    EncounterRules::onCatchGold(*d, shuriken.get(), bodyOf(shuriken.get()));
-    EXPECT_FALSE(shuriken->isDeleted());
-    EXPECT_EQ(player->getShurikens(), shurikens);
 }
 
 TEST_F(EncounterRulesTest, TheEndGameButtonSendsTheHeroHomeOnceAndOnlyWhenSwitchedOn) {
     auto button = [&](const char* cls) { return entity(std::string(R"({"button": {"class": ")") + cls + R"("}})"); };
     RefPtr<Quenda::Entity> signal = button("Signal");
-    EncounterRules::onPressingButton(*d, signal.get());
+    PassageRules::onPressingButton(*d, signal.get());
     EXPECT_EQ(d->getState(), GameDriver::STATE_NORMAL);
 
     RefPtr<Quenda::Entity> off = button("EndGame");
     off->getComponent<ButtonComponent>()->setActive(false);
-    EncounterRules::onPressingButton(*d, off.get());
+    PassageRules::onPressingButton(*d, off.get());
     EXPECT_EQ(d->getState(), GameDriver::STATE_NORMAL);
 
     RefPtr<Quenda::Entity> end = button("EndGame");
-    EncounterRules::onPressingButton(*d, end.get());
-    EncounterRules::onReleasingButton(*d, end.get());
+    PassageRules::onPressingButton(*d, end.get());
+    PassageRules::onReleasingButton(*d, end.get());
     EXPECT_EQ(d->getState(), GameDriver::STATE_DEPARTING);
     EXPECT_TRUE(end->getComponent<ButtonComponent>()->isDone());
+}
+
+TEST_F(EncounterRulesTest, StompsShowHitPointsOnTheHealthBarAndAFrozenKillCountsAsIce) {
+    RefPtr<Quenda::Entity> m = monster(3);
+    EXPECT_EQ(EncounterRules::onStompingMonster(*d, m.get()), 0);
+    auto* decor = m->getComponent<DecorComponent>();
+    ASSERT_NE(decor, nullptr) << "made for the bar";
+    ASSERT_NE(decor->getDecor<HealthDecor>(), nullptr);
+    EXPECT_EQ(decor->getDecor<HealthDecor>()->getCellCount(), 3);
+    EXPECT_EQ(decor->getDecor<HealthDecor>()->getShownHP(), 2);
+    EXPECT_EQ(EncounterRules::onStompingMonster(*d, m.get()), 0);
+    EXPECT_EQ(decor->getDecor<HealthDecor>()->getShownHP(), 1);
+
+    TimingComponent::obtain(m.get())->addOrExtend<FrozenTiming>(5);
+    director.step();  // the frozen effect begins
+    ASSERT_TRUE(EncounterRules::isFrozen(m.get()));
+    EXPECT_EQ(EncounterRules::onStompingMonster(*d, m.get()), 1);
+    EXPECT_EQ(player->getLastKill().pickupClass, PickupClass::Ice);
+}
+
+TEST_F(EncounterRulesTest, ShieldAndInvisibilityDecideWhatATouchDoes) {
+    struct Case {
+        const char* label;
+        bool deadly, shield, invisible, frozen;
+        int state;
+    };
+    const Case cases[] = {
+        {"deadly arms", true, false, false, false, GameDriver::STATE_TOUCHED},
+        {"deadly arms, shielded", true, true, false, false, GameDriver::STATE_NORMAL},
+        {"deadly arms, invisible", true, false, true, false, GameDriver::STATE_NORMAL},
+        {"deadly arms, frozen monster", true, false, false, true, GameDriver::STATE_NORMAL},
+        {"harmless arms", false, false, false, false, GameDriver::STATE_NORMAL},
+    };
+    DataComponent* flags = d->getHero()->getComponent<DataComponent>();
+    if (!flags) {
+        d->getHero()->addComponent(DataComponent::create());
+        flags = d->getHero()->getComponent<DataComponent>();
+    }
+    for (const Case& c : cases) {
+        d->enterState(GameDriver::STATE_NORMAL);
+        flags->set("shield", DataValue(c.shield));
+        flags->set("invisible", DataValue(c.invisible));
+        RefPtr<Quenda::Entity> m = monster(1, true, 8, c.deadly);
+        if (c.frozen) {
+            m->addComponent(AiComponent::create());
+            m->getComponent<AiComponent>()->freeze();
+        }
+        EncounterRules::onTouchingMonster(*d, m.get());
+        EXPECT_EQ(d->getState(), c.state) << c.label;
+    }
+}
+
+TEST_F(EncounterRulesTest, TheGrinderTakesOnlySmallMonsters) {
+    RefPtr<Quenda::Entity> small = monster(9), big = monster(10, true, 12);
+    EXPECT_TRUE(EncounterRules::onMonsterInGrinder(*d, small.get()));
+    EXPECT_FALSE(EncounterRules::onMonsterInGrinder(*d, big.get()));
+    EXPECT_TRUE(small->isDeleted());
+    EXPECT_FALSE(big->isDeleted());
+    EXPECT_EQ(player->getLastKill().pickupClass, PickupClass::Vacuum);
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ struct DemoMap {
     const char* file;
     const char* background;
 };
-const DemoMap MAPS[] = {{"Maps/lev1.tmx", "babyland/meadow/"},
-                        {"Maps/lev2.tmx", "babyland/meadow/"},
-                        {"Maps/lev3.tmx", "babyland/dusk/"},
-                        {"Maps/control.tmx", "babyland/meadow/"},
-                        {"Maps/park.tmx", "babyland/meadow/"}};
+const DemoMap MAPS[] = {{"Maps/lev1.tmx", "babyland/meadow/"},       {"Maps/lev2.tmx", "babyland/meadow/"},
+                        {"Maps/lev3.tmx", "babyland/dusk/"},         {"Maps/control.tmx", "babyland/meadow/"},
+                        {"Maps/park.tmx", "babyland/meadow/"},       {"Maps/demo-throw.tmx", "babyland/meadow/"},
+                        {"Maps/encounters.tmx", "babyland/meadow/"}, {"Maps/demo-workshop.tmx", "babyland/meadow/"},
+                        {"Maps/demo-win.tmx", "babyland/meadow/"},   {"Maps/demo-pit.tmx", "babyland/meadow/"}};
 
 // Tiles of the layer that become entities: all of "Egg", those of "Golds" with a prototype.
 int entityTiles(engine::TMXTiledMap& map, const char* name, bool all) {
@@ -73,7 +73,12 @@ TEST_F(LevelFixture, EveryDemoMapBuildsWithoutADataErrorAndMakesAnEntityOfEveryP
                 auto name = record.find("name"), prototype = record.find("prototype");
                 if (name != record.end() && name->second.asString() == "character") continue;
                 if (prototype == record.end() || prototype->second.asString().empty()) continue;
-                // A revive point brings its pole.
+                // A group makes one entity per member; a revive point brings its pole.
+                if (const DataMap* g = DataIndexManager::getInstance().findGroup(prototype->second.asString())) {
+                    auto members = g->find("members");
+                    placed += members != g->end() ? int(members->second.asValueVector().size()) : 0;
+                    continue;
+                }
                 placed += 1 + isRevivePoint(prototype->second.asString(), record);
             }
         }

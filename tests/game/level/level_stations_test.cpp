@@ -228,31 +228,38 @@ TEST_F(LevelStationsTest, CloudsDriftPuffsFadeAwayAndAFireLeavesItsAsh) {
     ASSERT_TRUE(buildLevel("", entities));
     EXPECT_TRUE(complaints.empty()) << complaints.front();
     enter();
-    engine::Node* cloud = named("cloud")->getComponent<RenderComponent>()->getNode();
-    const float cloudX = cloud->getPositionX();
-    frames(2);
-    EXPECT_NEAR(cloud->getPositionX() - cloudX, 0.4f * 48 * 2, 1.0f);
-
-    // The self-removal the timing system runs each frame: the puff fades, the corpse goes at once.
+    // The timing system's self-removal: the puff fades, the corpse goes at once, each counted from the
+    // start; they are held from the start to be watched.
     struct Dying {
         const char* name;
         float time;
         bool fades;
+        engine::RefPtr<Quenda::Entity> entity;
+        engine::RefPtr<engine::Node> node;
     };
-    for (const Dying& d : {Dying{"puff", 0.5f, true}, Dying{"corpse", 3, false}}) {
-        engine::RefPtr<Quenda::Entity> e(named(d.name));
-        engine::RefPtr<engine::Node> node(e->getComponent<RenderComponent>()->getNode());
-        int frame = 0;
-        while (!AutoDieComponent::countDown(*driver(), e.get(), 1.0f / 60) && frame < 600) {
+    Dying dying[] = {{"puff", 0.5f, true, nullptr, nullptr}, {"corpse", 3, false, nullptr, nullptr}};
+    for (Dying& d : dying) {
+        d.entity = named(d.name);
+        ASSERT_TRUE(d.entity) << d.name;
+        d.node = d.entity->getComponent<RenderComponent>()->getNode();
+    }
+    int frame = 0;
+    for (Dying& d : dying) {
+        while (!d.entity->isDeleted() && frame < 600) {
             ++frame;
             director.step(1);
         }
         EXPECT_NEAR(frame / 60.0f, d.time, FRAME_TOLERANCE) << d.name;
-        EXPECT_TRUE(e->isDeleted()) << d.name;
-        EXPECT_EQ(node->getParent() != nullptr, d.fades) << d.name;
-        EXPECT_EQ(node->getNumberOfRunningActions() > 0, d.fades) << d.name;
-        EXPECT_FALSE(AutoDieComponent::countDown(*driver(), e.get(), 1)) << "gone once";
+        EXPECT_TRUE(d.entity->isDeleted()) << d.name;
+        EXPECT_EQ(d.node->getParent() != nullptr, d.fades) << d.name;
+        EXPECT_EQ(d.node->getNumberOfRunningActions() > 0, d.fades) << d.name;
+        EXPECT_FALSE(AutoDieComponent::countDown(*driver(), d.entity.get(), 1)) << "gone once";
     }
+
+    engine::Node* cloud = named("cloud")->getComponent<RenderComponent>()->getNode();
+    const float cloudX = cloud->getPositionX();
+    frames(2);
+    EXPECT_NEAR(cloud->getPositionX() - cloudX, 0.4f * 48 * 2, 1.0f);
 
     Quenda::EntityManager* entities_ = driver()->getEntityWorld()->getEntityManager();
     const uint64_t before = entities_->getTotalCreated();
