@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "data/profile_manager.hpp"
 #include "desktop/selection_run.hpp"
 #include "engine/platform/run_loop.hpp"
 #include "game/components/render/render_component.hpp"
@@ -15,7 +16,9 @@
 #include "game/driver/game_trace.hpp"
 #include "game/physics/physics_component.hpp"
 #include "hud/controls/control_report.hpp"
+#include "hud/hud_driver.hpp"
 #include "progression/mission_property.hpp"
+#include "progression/pickup_manager.hpp"
 #include "progression/player_manager.hpp"
 
 namespace desktop {
@@ -90,6 +93,19 @@ void LevelRun::writeTrace(const std::string& event) {
     if (_trace) std::fprintf(_trace, "%d %s\n", _frame, event.c_str());
 }
 
+void LevelRun::carry(const std::vector<std::pair<std::string, int>>& items) {
+    for (const auto& [id, amount] : items) {
+        PickupProperty* item = PickupManager::getInstance()->getPickupById(id);
+        if (!item) {
+            std::fprintf(stderr, "--carry: no shop item '%s'; not carried\n", id.c_str());
+            continue;
+        }
+        ProfileManager* profile = ProfileManager::getInstance();
+        profile->setPickupAmount(id, profile->getPickupAmount(id) + amount);
+        PlayerManager::getInstance()->takePickup(item, amount);
+    }
+}
+
 void LevelRun::onFrame(int frame) {
     _frame = frame;
     _frames = frame;
@@ -103,6 +119,11 @@ void LevelRun::onFrame(int frame) {
             }
             _named = namedPositions(*driver);
             _spawned = spawnedCounts(*driver);
+            const GameDriverData& data = driver->getData();
+            const char* boss = data.bossGone ? "gone" : data.currentBoss ? "fighting" : "none";
+            if (_boss != boss && (data.bossGone || data.currentBoss))
+                writeTrace(std::string("boss ") + (data.bossGone ? "gone" : "on"));
+            _boss = boss;
         }
     }
     if (PlayerManager* player = PlayerManager::peekInstance()) {
@@ -123,6 +144,9 @@ void LevelRun::onFrame(int frame) {
                          (m->isClosed() ? "true" : "false") + "]";
         }
         _missions += "]";
+    }
+    if (HudDriver* hud = HudDriver::peekInstance()) {
+        if (std::string shown = hud->describe(); !shown.empty()) _hud = std::move(shown);
     }
     // Kept as last seen: the editor is gone once it has saved.
     if (std::optional<ControlReport> controls = ControlReport::current()) {
@@ -145,11 +169,13 @@ std::string LevelRun::resultLine() const {
     std::snprintf(buffer, sizeof buffer,
                   "RESULT {\"frames\":%d,\"state\":%d,\"lives\":%d,\"coins\":%d,\"shurikens\":%d,\"score\":%d,"
                   "\"kills\":%d,\"deaths\":%d,\"eggs\":%d,\"pp\":%d,\"missions\":%s,\"x\":%s,\"y\":%s,"
-                  "\"time\":%d,\"result\":\"%s\"",
+                  "\"time\":%d,\"result\":\"%s\",\"boss\":\"%s\"",
                   _frames + 1, _state, _lives, _coins, _shurikens, _score, _kills, _deaths, _eggs, _pp,
-                  _missions.c_str(), fixed2(_x).c_str(), fixed2(_y).c_str(), int(_time), _result.c_str());
+                  _missions.c_str(), fixed2(_x).c_str(), fixed2(_y).c_str(), int(_time), _result.c_str(),
+                  _boss.c_str());
     // Only levels with named entities say where they are.
     std::string controls = ",\"controls\":" + _controls + ",\"mode\":\"" + _mode + "\"";
+    if (!_hud.empty()) controls += ",\"hud\":" + _hud;
     if (_saved >= 0) controls += ",\"saved\":" + std::to_string(_saved);
     if (!_selection.empty()) controls += "," + _selection;
     return std::string(buffer) + (_named.size() > 2 ? ",\"named\":" + _named : std::string()) +

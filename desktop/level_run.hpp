@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace desktop {
 
@@ -18,6 +20,8 @@ public:
     bool openTrace(const std::string& path);
     ~LevelRun();
 
+    // Gives the profile each item's stock, then takes it into the level; an unknown id is skipped.
+    static void carry(const std::vector<std::pair<std::string, int>>& items);
     // The run does not end with the level before this frame.
     void setLastInputFrame(int frame) { _lastInputFrame = frame; }
     void onFrame(int frame);
@@ -40,7 +44,9 @@ private:
     std::string _result = "playing";
     std::string _named = "{}";     // named entities other than the hero: {"name":[x,y],...}
     std::string _spawned = "{}";   // named spawners: {"name":count,...}
+    std::string _boss = "none";    // the boss fight: "none", "fighting" or "gone"
     std::string _controls = "{}";  // the touch controls last seen: {"left":[x,y,scale],...}
+    std::string _hud;              // the heads-up display as last seen
     std::string _mode = "none";    // "play", or the layout editor's "edit" or "try"
     int _saved = -1;               // the layout editor's last write code
     int _lastInputFrame = -1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "app/game_application.hpp"
@@ -147,11 +148,15 @@ SceneFactory editorThroughLoading() {
     };
 }
 
-SceneFactory levelThroughLoading(const std::string& map, const std::string& background) {
+SceneFactory levelThroughLoading(const std::string& map, const std::string& background,
+                                 const std::vector<std::pair<std::string, int>>& carry) {
     return levelSceneThroughLoading(
         map, background,
-        [](const std::string& m) {
+        [carry, carried = std::make_shared<bool>(false)](const std::string& m) {
             ProgressRun::prepareLevel(m);
+            // Once: a restart keeps what the first attempt carried.
+            if (!*carried) LevelRun::carry(carry);
+            *carried = true;
             return MainGameScene::createScene(ControlMode::CUSTOM, m);
         },
         2);
@@ -229,7 +234,7 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
             level = std::make_unique<LevelRun>(o.headless || !engine::RunLoop::hasDisplay());
             if (!o.traceFile.empty() && !level->openTrace(o.traceFile))
                 return usageError(program, "cannot write the trace file " + o.traceFile);
-            app.setFirstScreenFactory(o.screen.empty()       ? levelThroughLoading(o.levelMap, o.backgroundPrefix)
+            app.setFirstScreenFactory(o.screen.empty() ? levelThroughLoading(o.levelMap, o.backgroundPrefix, o.carry)
                                       : o.screen == "levels" ? SelectionRun::levelsThroughLoading()
                                                              : editorThroughLoading());
             // A replay runs on while its script has lines, past the end of a level.

@@ -24,6 +24,21 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return parseNumber(text.substr(0, x), width, 16, MAX_SIDE) && parseNumber(text.substr(x + 1), height, 16, MAX_SIDE);
 }
 
+bool parseCarry(const std::string& text, std::vector<std::pair<std::string, int>>& out) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(start, end - start);
+        const size_t colon = part.find(':');
+        int n = 0;
+        if (colon == std::string::npos || colon == 0 || !parseNumber(part.substr(colon + 1), n, 1, 999)) return false;
+        out.emplace_back(part.substr(0, colon), n);
+        start = end + 1;
+    }
+    return !out.empty();
+}
+
 }  // namespace
 
 ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
@@ -90,6 +105,10 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             if (!value() || (args[i + 1] != "controls" && args[i + 1] != "levels"))
                 return fail("--screen needs a screen: controls or levels");
             o.screen = args[++i];
+        } else if (a == "--carry") {
+            if (!value() || !parseCarry(args[i + 1], o.carry))
+                return fail("--carry needs ID:N,... with counts 1 to 999, e.g. ice:2,flash:1");
+            ++i;
         } else if (a == "--key") {
             if (!value() || args[i + 1].empty()) return fail("--key needs the data key the content was built with");
             o.dataKey = args[i + 1];
@@ -102,6 +121,7 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
     if (o.gallery && (!o.levelMap.empty() || !o.viewMap.empty())) return fail("--gallery excludes --level and --view");
     if (!o.screen.empty() && (!o.levelMap.empty() || !o.viewMap.empty() || o.gallery))
         return fail("--screen excludes --level, --view and --gallery");
+    if (!o.carry.empty() && o.levelMap.empty()) return fail("--carry needs --level");
     if (!o.traceFile.empty() && o.levelMap.empty() && !o.gallery && o.screen.empty())
         return fail("--trace needs --level, --screen or --gallery");
     return parsed;
@@ -128,6 +148,7 @@ std::string runnerUsage(const std::string& program) {
            "                            current level); ends with a RESULT line\n"
            "  --screen controls|levels  open the control layout editor or the level selection; ends with a\n"
            "                            RESULT line\n"
+           "  --carry ID:N,...          with --level: shop items taken into the level (stock given first)\n"
            "  --profile FILE            a plain JSON profile, saved as the player's before the start\n"
            "  --progress                print PROGRESS {json}: balances, items, worlds, levels, achievements\n"
            "  --open-world ID           turn to a world: prints OPEN-WORLD {json} with the outcome\n"

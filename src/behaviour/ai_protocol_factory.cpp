@@ -1,5 +1,10 @@
 #include "behaviour/ai_protocol_factory.hpp"
 
+#include "behaviour/coded/babaship.hpp"
+#include "behaviour/coded/crying_bold_guy.hpp"
+#include "behaviour/coded/electric.hpp"
+#include "behaviour/coded/robodog.hpp"
+#include "behaviour/coded/tesla.hpp"
 #include "behaviour/script_protocols.hpp"
 #include "lirana/object_factory.hpp"
 
@@ -9,12 +14,11 @@ engine::RefPtr<AiProtocol> AiProtocolFactory::create(AiClass aiClass, Quenda::En
         case AiClass::Empty: return Lirana::ObjectFactory::create<AiEmpty>(entity);
         case AiClass::WalkingDoll: return Lirana::ObjectFactory::create<AiWalkingDoll>(entity);
         case AiClass::JumpingDevil: return Lirana::ObjectFactory::create<AiJumpingDevil>(entity);
-        // Coded behaviours; until they exist such an entity has no behaviour at all.
-        case AiClass::CryingBoldGuy:
-        case AiClass::Robodog:
-        case AiClass::Electric:
-        case AiClass::Tesla:
-        case AiClass::Babaship:
+        case AiClass::CryingBoldGuy: return Lirana::ObjectFactory::create<AiCryingBoldGuy>(entity);
+        case AiClass::Robodog: return Lirana::ObjectFactory::create<AiRobodog>(entity);
+        case AiClass::Electric: return Lirana::ObjectFactory::create<AiElectric>(entity);
+        case AiClass::Tesla: return Lirana::ObjectFactory::create<AiTesla>(entity);
+        case AiClass::Babaship: return Lirana::ObjectFactory::create<AiBabaship>(entity);
         case AiClass::None: return nullptr;
     }
     return nullptr;

@@ -9,8 +9,7 @@ namespace Quenda {
 class Entity;
 }
 
-// The protocol of a behaviour class. The classes that only run the data script are built here; None,
-// unknown values and the coded classes (still to come) give none.
+// The protocol of a behaviour class; None and unknown values give none.
 class AiProtocolFactory {
 public:
     static engine::RefPtr<AiProtocol> create(AiClass aiClass, Quenda::Entity* entity);

@@ -76,7 +76,14 @@ Slab* Slab::owner(const void* block) {
     return reinterpret_cast<const ChunkHeader*>(chunk)->slab;
 }
 
+namespace {
+size_t g_liveBlocks = 0;
+}  // namespace
+
+size_t Slab::liveBlocks() { return g_liveBlocks; }
+
 void* Slab::allocate() {
+    ++g_liveBlocks;
     if (_idleCount > 0) {
         void* block = _idle[_idleHead];
         _idleHead = (_idleHead + 1) & (_idleCapacity - 1);
@@ -102,6 +109,7 @@ void Slab::deallocate(void* block) noexcept {
 }
 
 void Slab::release(void* block) noexcept {
+    --g_liveBlocks;
     SLAB_POISON(block, _blockSize);
     // Without room to remember it the block stays idle for good: a leak, not a crash.
     if (_idleCount == _idleCapacity && !growIdle()) return;
@@ -123,3 +131,6 @@ bool Slab::growIdle() noexcept {
 }
 
 }  // namespace Quenda
+
+// For the test programs' exit check, which must also link where the entity core is absent.
+extern "C" size_t platformer_slab_live_blocks() { return Quenda::Slab::liveBlocks(); }

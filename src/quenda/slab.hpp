@@ -36,6 +36,9 @@ public:
     size_t blockSize() const { return _blockSize; }
     // Freed blocks waiting for reuse.
     size_t idleCount() const { return _idleCount; }
+    // Blocks handed out and not given back, over every slab: the leak check LeakSanitizer cannot
+    // make inside slab memory, which stays reachable.
+    static size_t liveBlocks();
 
 private:
     void release(void* block) noexcept;

@@ -55,7 +55,7 @@ TEST_F(AiRuntimeTest, OnlyAScriptClassGetsABehaviourAndOnlyMapsNamingATaskBecome
         {"no class", "", false},
         {"None", R"("class": "None",)", false},
         {"unknown", R"("class": "Robot",)", false},
-        {"coded, not yet", R"("class": "Robodog",)", false},
+        {"coded", R"("class": "Robodog",)", true},
         {"Empty", R"("class": "Empty",)", true},
         {"WalkingDoll", R"("class": "WalkingDoll",)", true},
         {"JumpingDevil", R"("class": "JumpingDevil",)", true},

@@ -108,4 +108,30 @@ TEST(EdtLintComponentsTest, NamesKindsPrototypesAndSpeedsTheComponentsReadAreChe
     EXPECT_EQ(linesFor(report, map), std::size(expectedMap)) << report;
 }
 
+TEST(EdtLintComponentsTest, DecorationClassesAndTheirPicturesAreChecked) {
+    ASSERT_TRUE(fs::is_directory(PACK)) << "build the content target first";
+    testing_support::TempDir dir;
+    const std::string root = dir.path() + "pack";
+    fs::copy(PACK, root, fs::copy_options::recursive);
+    const std::string json = R"({"render": {"image": "coin0.png"}, "decor": {},
+        "init": {"decor": {"list": [{"decor": "Sparkles"}, {"decor": "Zzz", "image": "no-such-z.png"}, {"decor": "Zzz"},
+                                    {"decor": 4}, {"decor": "Zzz", "image": "decor-z.png"}, {"decor": "CheckPoint"},
+                                    {"decor": "Health", "maxHP": 3}]}}})";
+    auto bytes = Lirana::DataUtils::encodeText(GameConfig::getDataKey(), json);
+    ASSERT_TRUE(bytes);
+    std::ofstream(root + "/Data/prototypes/fire.edt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    std::ostringstream out, err;
+    EXPECT_EQ(edt::lint(GameConfig::getDataKey(), root, edt::Streams{out, err}), edt::FAILED);
+    const std::string report = out.str(), proto = "prototypes/fire.edt: ";
+    const std::string expected[] = {
+        "init.decor.list[0].decor: unknown name \"Sparkles\"",
+        "init.decor.list[1]: \"no-such-z.png\" is in no \"game\" sheet and no file",
+        "init.decor.list[2].image: a Zzz decoration needs a letter frame",
+        "init.decor.list[3].decor: a decoration needs a class name",
+    };
+    for (const std::string& line : expected) EXPECT_NE(report.find(proto + line + "\n"), std::string::npos) << line;
+    EXPECT_EQ(linesFor(report, proto), std::size(expected)) << report;
+}
+
 }  // namespace

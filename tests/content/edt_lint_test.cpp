@@ -267,3 +267,58 @@ TEST_F(BrokenPackTest, SpawnPrototypesAndGroupFilesAreChecked) {
         EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;
     EXPECT_EQ(r.out.find("piston.edt: joints[0].a"), std::string::npos);
 }
+
+TEST_F(BrokenPackTest, ProgressionCataloguesAreCheckedAgainstThePack) {
+    writeEncoded("Data/worlds.edt", R"({"worlds": [
+        {"id": "babyland", "icon": "no-icon", "planet": "planet-babyland", "levelpin": "pin", "bgm": "silence",
+         "bg": "nowhere/", "unlock": ["atlantis"], "levels": ["lev1", "lev1", "../lev2", "lev9"]},
+        {"id": "noel", "icon": "icon-noel", "planet": "planet-noel", "levelpin": "pin-noel"},
+        {"id": "babyland"}, {"id": "", "levels": []}]})");
+    writeEncoded("Missions/lev1.mis", R"({"filename": "Maps/nomap.tmx", "egg": "no-egg", "missions": [
+        {"class": "Kil", "reward": "Gem", "rewardAmount": -1},
+        {"class": "Kill", "reward": "Shuriken", "parameters": {"name": "dragon", "item": "Sword"}},
+        {"class": "Die", "reward": "Coyn"}, {"class": "Die"}]})");
+    writeEncoded("Data/shopitems.edt", R"([{"id": "ice", "type": "Ice", "image": "item-nothing.png"},
+        {"id": "ice", "type": "Icy", "image": "item-ice.png"}])");
+    writeEncoded("Data/achievements.edt", R"({"achievements": [
+        {"id": "explorer", "class": "Unlock", "name": "atlantis", "levels": [{"amount": -2, "reward": "Hollow"}]},
+        {"id": "explorer", "class": "Collect", "item": "Sword", "levels": {}}]})");
+
+    LintRun r = lint(root);
+    EXPECT_EQ(r.exit, edt::FAILED);
+    const char* expected[] = {
+        "worlds.edt: worlds[0].icon: \"no-icon.png\" is in no \"ui\" sheet and no file",
+        "worlds.edt: worlds[0].bgm: \"silence.ogg\" is missing",
+        "worlds.edt: worlds[0].bg: \"nowhere/details.txt\" is missing",
+        "worlds.edt: worlds[0].unlock[0]: names no world of the catalogue",
+        "worlds.edt: worlds[0].levels[1]: a second \"lev1\": it is skipped",
+        "worlds.edt: worlds[0].levels[2]: not a level key (a name without a path)",
+        "lev9.mis: filename: map \"Maps/lev9.tmx\" is missing",
+        "worlds.edt: worlds[2].id: a second \"babyland\": it is skipped",
+        "worlds.edt: worlds[3].id: empty id: the record is skipped",
+        "lev1.mis: filename: map \"Maps/nomap.tmx\" is missing",
+        "lev1.mis: egg: \"no-egg\" is not in animations.edt",
+        "lev1.mis: missions: more than three missions: the later ones are dropped",
+        "lev1.mis: missions[0].class: unknown mission class \"Kil\"",
+        "lev1.mis: missions[0].rewardAmount: negative: it reads 0",
+        "lev1.mis: missions[1].reward: no shop item of class \"Shuriken\" to grant",
+        "lev1.mis: missions[1].parameters.item: unknown item \"Sword\"",
+        "lev1.mis: missions[1].parameters.name: no prototype's monster is named \"dragon\"",
+        "lev1.mis: missions[2].reward: unknown reward \"Coyn\"",
+        "shopitems.edt: [0].image: \"item-nothing.png\" is in no \"ui\" sheet and no file",
+        "shopitems.edt: [0].image: \"item-nothing.png\" is in no \"game\" sheet and no file",
+        "shopitems.edt: [1].id: a second \"ice\": it is skipped",
+        "shopitems.edt: [1].type: unknown item class \"Icy\"",
+        "achievements.edt: achievements[0].name: \"atlantis\" is no world's id",
+        "achievements.edt: achievements[0].levels[0].reward: no shop item of class \"Hollow\" to grant",
+        "achievements.edt: achievements[0].levels[0].amount: negative: it reads 0",
+        "achievements.edt: achievements[1].id: a second \"explorer\": it is skipped",
+        "achievements.edt: achievements[1].item: unknown item \"Sword\"",
+        "achievements.edt: achievements[1].levels: no list of tiers",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(r.out.find(line), std::string::npos) << "missing: " << line << "\n" << r.out;
+    // What the demo pack provides passes: the second world's pictures, the Die mission without a reward.
+    EXPECT_EQ(r.out.find("worlds[1].icon"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("missions[3]"), std::string::npos) << r.out;
+}

@@ -557,6 +557,21 @@ TEST_F(WorldTest, AComponentFreedAfterItsWorldEndedReturnsToItsSlabAndIsReused) 
     EXPECT_EQ(slab.idleCount(), 0u);
 }
 
+TEST_F(WorldTest, AnEndedWorldLeavesNoEntityCoreObjectAlive) {
+    // The count the test programs check at exit, since slab memory stays reachable for LeakSanitizer.
+    World::cleanInstance();
+    const size_t before = Quenda::Slab::liveBlocks();
+    world = World::getInstance();
+    std::vector<RefPtr<Entity>> made;
+    for (int i = 0; i < 10; ++i) made.push_back(spawn());
+    step();
+    EXPECT_GT(Quenda::Slab::liveBlocks(), before);
+    made.clear();
+    World::cleanInstance();
+    EXPECT_EQ(Quenda::Slab::liveBlocks(), before);
+    world = World::getInstance();
+}
+
 class alignas(64) Wide : public Quenda::Component {
     QUENDA_CLASS_NAME(Wide)
 public:

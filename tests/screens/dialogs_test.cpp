@@ -18,6 +18,7 @@
 #include "screens/pause_layer.hpp"
 #include "screens/save_me_layer.hpp"
 #include "screens/win_layer.hpp"
+#include "tests/support/encoded_asset.hpp"
 #include "tests/support/input_injector.hpp"
 #include "tests/support/manual_director.hpp"
 #include "tests/support/render_probe.hpp"
@@ -172,10 +173,21 @@ TEST_F(DialogsTest, CloseRunsItsFollowUpAfterTheAnimationAndLeavesTheSceneOnce) 
 
 class SaveMeTest : public DialogsTest {
 public:
+    // A data index of its own: three rising prices and a short clock.
     void SetUp() override {
         DialogsTest::SetUp();
+        testing_support::writeEncodedAsset(dir, "gameplay.edt", R"({"saveme": {"time": 5, "prices": [1, 2, 4]}})",
+                                           "content/");
+        engine::FileUtils::getInstance().addSearchPath(dir.file("content/"));
+        DataIndexManager::freeInstance();
         prices = DataIndexManager::getInstance().getSaveMePrices();
         seconds = DataIndexManager::getInstance().getSaveMeTime();
+        ASSERT_EQ(prices, (std::vector<int>{1, 2, 4}));
+        ASSERT_EQ(seconds, 5);
+    }
+    void TearDown() override {
+        DataIndexManager::freeInstance();
+        DialogsTest::TearDown();
     }
     RefPtr<SaveMeLayer> offer() {
         auto layer = SaveMeLayer::create([this](bool saved) { answers.push_back(saved); });
@@ -190,13 +202,13 @@ public:
 };
 
 TEST_F(SaveMeTest, EachOfferOfAnAttemptAsksTheNextPriceAndPaysOnce) {
-    if (prices.empty()) GTEST_SKIP() << "no save-me prices in this index";
     setGems(1000);
     int expectedGems = 1000;
-    for (size_t n = 0; n < 3; ++n) {
+    const int expectedPrices[] = {1, 2, 4, 4};  // past the list, its last price
+    for (size_t n = 0; n < 4; ++n) {
         answers.clear();
         RefPtr<SaveMeLayer> layer = offer();
-        const int price = prices[std::min(n, prices.size() - 1)];
+        const int price = expectedPrices[n];
         EXPECT_EQ(layer->getPrice(), price) << n;
         EXPECT_TRUE(layer->press("yes"));
         EXPECT_FALSE(layer->press("no")) << "closing";
@@ -208,7 +220,6 @@ TEST_F(SaveMeTest, EachOfferOfAnAttemptAsksTheNextPriceAndPaysOnce) {
 }
 
 TEST_F(SaveMeTest, ShortOfGemsTheOfferStaysWithoutItsClockUntilNo) {
-    if (prices.empty() || seconds <= 0) GTEST_SKIP() << "no save-me offer in this index";
     setGems(0);
     RefPtr<SaveMeLayer> layer = offer();
     EXPECT_TRUE(layer->press("yes"));
@@ -222,7 +233,6 @@ TEST_F(SaveMeTest, ShortOfGemsTheOfferStaysWithoutItsClockUntilNo) {
 }
 
 TEST_F(SaveMeTest, TheCountdownDeclinesOnceWhenItRunsOut) {
-    if (seconds <= 0) GTEST_SKIP() << "no save-me time in this index";
     RefPtr<SaveMeLayer> layer = offer();
     director.advance(float(seconds) - 1.5f);
     EXPECT_TRUE(answers.empty());

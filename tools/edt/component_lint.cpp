@@ -34,6 +34,8 @@ constexpr EnumField ENUM_FIELDS[] = {
     {"button", "class", Names::ButtonClass, false, true},  {"checkpoint", "class", Names::CheckPointClass, false, true},
     {"pickup", "class", Names::PickupClass, false, false}, {"spawner", "face", Names::PortalFace, false, true},
 };
+// Data keys naming the particle effects of portals and bombs.
+const char* const PARTICLE_KEYS[] = {"portal.fx", "ice.fx", "gold.fx", "vacuum.fx"};
 const char* const JOINT_TYPES[] = {"prismatic", "revolute", "distance", "motor"};
 const char* const MOVER_NUMBERS[] = {"velocity", "velocityUp", "velocityDown", "delay",
                                      "delayUp",  "delayDown",  "firstDelay",   "offset"};
@@ -122,12 +124,35 @@ void ComponentLint::checkEffects(const ValueMap& proto, const std::string& file,
             if (t.isMap())
                 names<TimingClass>(field(t.asValueMap(), "class"), file, at + "init.timing.list.class", false);
     if (const ValueVector* decors = list("decor"))
-        for (const Value& d : *decors)
-            if (d.isMap()) names<DecorClass>(field(d.asValueMap(), "decor"), file, at + "init.decor.list.decor", false);
+        for (size_t i = 0; i < decors->size(); ++i)
+            if ((*decors)[i].isMap())
+                checkDecor((*decors)[i].asValueMap(), file, at + "init.decor.list[" + std::to_string(i) + "]");
     const Value& checkpoint = field(proto, "checkpoint");
     const Value& data = checkpoint.isMap() ? field(checkpoint.asValueMap(), "data") : Value::Null;
     if (data.isMap() && field(checkpoint.asValueMap(), "class").asString() == "BossMode")
         checkPrototypeName(field(data.asValueMap(), "bossName"), file, at + "checkpoint.data.bossName");
+}
+
+void ComponentLint::checkDecor(const ValueMap& decor, const std::string& file, const std::string& where) {
+    const Value& cls = field(decor, "decor");
+    if (!cls.isString()) {
+        _problem(file, where + ".decor", "a decoration needs a class name");
+        return;
+    }
+    names<DecorClass>(cls, file, where + ".decor", false);
+    if (!_frame) return;
+    std::string picture;
+    if (cls.asString() == "Zzz") {
+        picture = field(decor, "image").isString() ? field(decor, "image").asString() : "";
+        if (picture.empty()) _problem(file, where + ".image", "a Zzz decoration needs a letter frame");
+    } else if (cls.asString() == "CheckPoint") {
+        // The flag of a level played outside any world.
+        picture = "checkpoint-decor-babyland.png";
+    } else if (cls.asString() == "Frozen") {
+        picture = "decor-frozen.png";
+    }
+    if (!picture.empty() && !_frame(picture))
+        _problem(file, where, "\"" + picture + "\" is in no \"game\" sheet and no file");
 }
 
 void ComponentLint::checkCheckPointNames(const ValueMap& checkpoint, const ValueMap& o,
@@ -143,8 +168,32 @@ void ComponentLint::checkCheckPointNames(const ValueMap& checkpoint, const Value
     }
 }
 
+void ComponentLint::checkEncounterData(const ValueMap& proto, const std::string& file, const std::string& at) {
+    const Value& record = field(proto, "data");
+    const Value& data = record.isMap() ? field(record.asValueMap(), "data") : Value::Null;
+    if (data.isMap()) {
+        for (const char* key : PARTICLE_KEYS) {
+            const Value& name = field(data.asValueMap(), key);
+            if (!name.isNull() && !name.isString()) {
+                _problem(file, at + "data.data." + key, "not the name of a particle description");
+            } else if (_particle && name.isString() && !_particle(name.asString())) {
+                _problem(file, at + "data.data." + key, "\"" + name.asString() + "\" is not in the index's particles");
+            }
+        }
+        checkPrototypeName(field(data.asValueMap(), "gold.prototype"), file, at + "data.data.gold.prototype");
+    }
+    const Value& button = field(proto, "button");
+    if (!button.isMap() || field(button.asValueMap(), "class").asString() != "Bounce") return;
+    const Value& value = field(button.asValueMap(), "value");
+    const bool pair = value.isVector() && value.asValueVector().size() == 2 &&
+                      std::all_of(value.asValueVector().begin(), value.asValueVector().end(),
+                                  [](const Value& v) { return v.isNumber() && std::isfinite(v.asFloat()); });
+    if (!pair) _problem(file, at + "button.value", "a Bounce button needs two numbers [x, y]");
+}
+
 void ComponentLint::checkPrototype(const ValueMap& proto, const std::string& file, const std::string& at) {
     checkEffects(proto, file, at);
+    checkEncounterData(proto, file, at);
     for (const auto& [kind, value] : proto) {
         if (!value.isMap()) continue;
         const ValueMap& c = value.asValueMap();

@@ -23,8 +23,15 @@ public:
     using Problem = std::function<void(const std::string&, const std::string&, const std::string&)>;
     using Known = std::function<bool(const std::string&)>;
 
-    ComponentLint(Problem problem, Known prototype, const DataIndexManager::EnumHelper& enums)
-        : _problem(std::move(problem)), _prototype(std::move(prototype)), _enums(enums) {}
+    // `frame` answers whether a picture of the game's sheets or files resolves, `particle` whether the
+    // index has a particle description; without them pictures and particles are not checked.
+    ComponentLint(Problem problem, Known prototype, const DataIndexManager::EnumHelper& enums, Known frame = {},
+                  Known particle = {})
+        : _problem(std::move(problem)),
+          _prototype(std::move(prototype)),
+          _enums(enums),
+          _frame(std::move(frame)),
+          _particle(std::move(particle)) {}
 
     // The components of one prototype record (`at` prefixes its fields).
     void checkPrototype(const engine::ValueMap& proto, const std::string& file, const std::string& at);
@@ -48,12 +55,18 @@ private:
     // The entities a checkpoint names ("e", "bossLocation").
     void checkCheckPointNames(const engine::ValueMap& checkpoint, const engine::ValueMap& o,
                               const std::set<std::string>& names, const std::string& file, const std::string& where);
+    // The effects and prototypes named in the data record (portals, bombs) and a Bounce button's value.
+    void checkEncounterData(const engine::ValueMap& proto, const std::string& file, const std::string& at);
+    // A decoration's class and the pictures it shows.
+    void checkDecor(const engine::ValueMap& decor, const std::string& file, const std::string& where);
     template <typename E>
     void names(const engine::Value& value, const std::string& file, const std::string& where, bool set);
 
     Problem _problem;
     Known _prototype;
     const DataIndexManager::EnumHelper& _enums;
+    Known _frame;
+    Known _particle;
     std::map<std::string, engine::ValueMap> _records;
 };
 

@@ -28,6 +28,7 @@
 #include "screens/alert_dialog.hpp"
 #include "tools/edt/component_lint.hpp"
 #include "tools/edt/pack_files.hpp"
+#include "tools/edt/progression_lint.hpp"
 
 namespace fs = std::filesystem;
 using engine::Value;
@@ -138,6 +139,11 @@ public:
         departure();
         interfaceFrames();
         maps();
+        lintProgression({_key, _root, [this](auto& f, auto& w, auto& x) { problem(f, w, x); },
+                         [this](auto& n, auto& f, auto& w) { return readEncoded(n, f, w); },
+                         [this](auto& n) { return resolve(n); },
+                         [this](auto& f, auto& s) { return frameResolves(f, s); },
+                         [this](auto& p, auto& f) { checkBackground(p, f); }, _enums});
         if (_problems == 0) {
             _io.out << "lint: " << _root.string() << ": no problems\n";
             return OK;
@@ -1054,7 +1060,9 @@ private:
     ComponentLint _components{[this](const std::string& file, const std::string& where, const std::string& what) {
                                   problem(file, where, what);
                               },
-                              [this](const std::string& name) { return _prototypes.count(name) != 0; }, _enums};
+                              [this](const std::string& name) { return _prototypes.count(name) != 0; }, _enums,
+                              [this](const std::string& name) { return frameResolves(name, "game"); },
+                              [this](const std::string& name) { return _particles.count(name) != 0; }};
     int _problems = 0;
     std::set<std::string> _fileProblems, _media;
     std::set<std::string> _sheets, _frames, _animations, _particles, _prototypes, _groups, _backgrounds;

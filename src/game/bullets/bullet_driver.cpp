@@ -9,6 +9,7 @@
 #include "game/components/animation/animation_component.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/driver/game_driver.hpp"
+#include "game/encounters/tutorial_hints.hpp"
 #include "game/factory/entity_factory.hpp"
 #include "game/factory/level_context.hpp"
 #include "game/level/map_layer.hpp"
@@ -127,6 +128,7 @@ bool BulletDriver::throwBullet(GameDriver& driver, Quenda::Entity* bullet) {
     driver.adjustPosition(bullet, hero->GetPosition() + b2Vec2(left ? -THROW_OFFSET : THROW_OFFSET, 0));
     protocol->start(left);
     putOnMapLayer(driver, bullet);
+    TutorialHints::onAttack(driver);
     return true;
 }
 

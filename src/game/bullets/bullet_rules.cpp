@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "behaviour/ai_component.hpp"
 #include "behaviour/ai_events.hpp"
@@ -24,6 +22,7 @@
 #include "game/components/render/render_component.hpp"
 #include "game/driver/game_driver.hpp"
 #include "game/encounters/encounter_rules.hpp"
+#include "game/encounters/entity_search.hpp"
 #include "game/factory/entity_factory.hpp"
 #include "game/factory/level_context.hpp"
 #include "game/level/map_layer.hpp"
@@ -42,7 +41,6 @@ using Lirana::ValueMapUtils;
 
 namespace {
 
-constexpr float DEGREES = 3.14159265358979f / 180.0f;
 // Bombs spare the big ones.
 constexpr int BOMB_MAX_HP = 9;
 constexpr int MINE_RAYS = 36;
@@ -185,20 +183,6 @@ void explodeVacuum(GameDriver& driver, const b2Vec2& at) {
     });
 }
 
-// One ray's bodies of the wanted tags, all of them, nearest first.
-class TaggedBodiesOnRay : public b2RayCastCallback {
-public:
-    explicit TaggedBodiesOnRay(const std::set<int>& tags) : _tags(tags) {}
-    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
-        if (_tags.count(getFixtureTag(fixture))) hits.emplace_back(fraction, fixture->GetBody());
-        return 1;  // on through it
-    }
-    std::vector<std::pair<float, b2Body*>> hits;
-
-private:
-    const std::set<int>& _tags;
-};
-
 }  // namespace
 
 void BulletRules::onBulletContact(GameDriver& driver, Quenda::Entity* bullet, b2Fixture* own, b2Fixture* other,
@@ -219,6 +203,7 @@ bool BulletRules::onBulletHitMonster(GameDriver& driver, BulletComponent* bullet
     MonsterComponent* m = monster && !monster->isDeleted() ? monster->getComponent<MonsterComponent>() : nullptr;
     if (!m || !m->isShootable()) return false;
     if (m->takeHit() > 0) {
+        EncounterRules::showHealth(monster);
         queueAiEvent(driver, monster, AiEvent::Shot);
         return false;
     }
@@ -292,28 +277,7 @@ bool BulletRules::onEntityExploding(GameDriver& driver, Quenda::Entity* entity) 
 
 void BulletRules::enumerateEntities(GameDriver& driver, std::initializer_list<PhysicsTag> tags, const b2Vec2& centre,
                                     int rays, float radius, const Visit& visit) {
-    PhysicsWorld* world = driver.getPhysicsWorld();
-    // Box2D is given no ray of no length, and no endless loop of rays.
-    if (!world || !visit || rays <= 0 || !(radius > 0) || !std::isfinite(radius)) return;
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
-    rays = std::min(rays, MAX_RAYS);
-    std::set<int> wanted;
-    for (PhysicsTag t : tags) wanted.insert(static_cast<int>(t));
-    std::set<b2Body*> seen;
-    std::vector<std::pair<b2Body*, float>> found;
-    for (int i = 0; i < rays; ++i) {
-        const float a = float(i * 360 / rays) * DEGREES;
-        TaggedBodiesOnRay ray(wanted);
-        world->rayCast(&ray, centre, centre + radius * b2Vec2(std::cos(a), std::sin(a)));
-        std::sort(ray.hits.begin(), ray.hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (const auto& [fraction, body] : ray.hits)
-            if (seen.insert(body).second) found.emplace_back(body, fraction * radius);
-    }
-    // Entities read afterwards: a visit may retire an entity another body still names.
-    for (const auto& [body, distance] : found) {
-        Quenda::Entity* e = BodyUserData::of(body).getEntity();
-        if (e && !e->isDeleted()) visit(e, distance);
-    }
+    EntitySearch::enumerate(driver, tags, centre, rays, radius, visit);
 }
 
 void BulletRules::freezeMonster(Quenda::Entity* monster, float seconds) {

@@ -21,7 +21,6 @@ class Entity;
 class BulletRules {
 public:
     static constexpr const char* EXPLOSION_PROTOTYPE = "bulletexploding";
-    static constexpr int MAX_RAYS = 3600;
 
     // A bullet's fixture met another: its behaviour decides (begin), or hears the end.
     static void onBulletContact(GameDriver& driver, Quenda::Entity* bullet, b2Fixture* own, b2Fixture* other,
@@ -41,9 +40,7 @@ public:
     static bool onEntityExploding(GameDriver& driver, Quenda::Entity* entity);
 
     using Visit = std::function<void(Quenda::Entity* entity, float distance)>;
-    // Rays from the centre (the i-th at floor(i * 360 / rays) degrees) find every body with a fixture of
-    // those tags, each once, nearest first along each ray; then `visit` runs for those with an entity, in
-    // the order found. Nothing for rays or radius <= 0 (or not finite); rays above 3600 count as 3600.
+    // The radial search of the encounter rules (`EntitySearch::enumerate`).
     static void enumerateEntities(GameDriver& driver, std::initializer_list<PhysicsTag> tags, const b2Vec2& centre,
                                   int rays, float radius, const Visit& visit);
 

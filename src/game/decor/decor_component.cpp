@@ -17,9 +17,9 @@ bool DecorComponent::init() {
         const DecorClass c = DataIndexManager::getInstance().getClass<DecorClass>(name);
         auto it = _byClass.find(c);
         if (c == DecorClass::None || it == _byClass.end()) return;
-        const int tag = it->second->getTag();
+        engine::RefPtr<DecorProtocol> built = it->second;
         _byClass.erase(it);
-        removeDecor(tag);
+        removeOwn(built.get());
     });
     addCommandHandler("addDecor", [](const DataMap&) {});
     return true;
@@ -60,9 +60,11 @@ void DecorComponent::initPrototype(Quenda::Component* component, const DataMap& 
     auto* decor = static_cast<DecorComponent*>(component);
     if (!decor || !decor->buildContainer()) return;
     const DataValue* list = nullptr;
-    if (instance) {
-        auto it = instance->find("decor_list");
-        if (it != instance->end()) list = &it->second;
+    // Map objects give theirs as "@" and JSON text.
+    DataValue placed;
+    if (instance && instance->count("decor_list")) {
+        placed = DataIndexManager::getValueOrMap("decor_list", *instance, DataValue::Null);
+        list = &placed;
     }
     if (!list) {
         auto it = init.find("list");
@@ -113,6 +115,13 @@ void DecorComponent::removeDecor(int tag) {
     engine::RefPtr<DecorProtocol> gone = it->second;
     _byTag.erase(it);
     if (engine::Node* node = gone->getNode()) node->removeFromParent();
+}
+
+void DecorComponent::removeOwn(DecorProtocol* decor) {
+    // A timed effect may have put its own decoration under the tag since: that one stays.
+    auto it = _byTag.find(decor->getTag());
+    if (it != _byTag.end() && it->second.get() == decor) _byTag.erase(it);
+    if (engine::Node* node = decor->getNode(); node && node->getParent() == _container.get()) node->removeFromParent();
 }
 
 DecorProtocol* DecorComponent::getDecor(int tag) const {

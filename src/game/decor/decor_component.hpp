@@ -49,6 +49,8 @@ private:
     // The container on the owner's render node; false when the entity has no render node.
     bool buildContainer();
     void clear();
+    // Takes out that very decoration (not another one of its tag) and its node.
+    void removeOwn(DecorProtocol* decor);
 
     engine::RefPtr<engine::Node> _container;
     engine::Size _size;

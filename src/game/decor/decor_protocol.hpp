@@ -5,6 +5,7 @@
 
 #include "data/data_enums.hpp"
 #include "data/data_value.hpp"
+#include "engine/base/color.hpp"
 #include "engine/base/ref.hpp"
 #include "engine/scene/node.hpp"
 
@@ -30,19 +31,69 @@ private:
     int _tag;
 };
 
-// A row of cells over the entity: black under green, the first `hp` shown.
-class HealthDecor : public DecorProtocol {
+// A row of cells: black under coloured, the first few coloured ones shown.
+class CellBarDecor : public DecorProtocol {
+public:
+    // Beyond this a bar would be wider than any screen; data asking more is clamped.
+    static constexpr int MAX_CELLS = 100;
+    static constexpr int CELL_PITCH = 12;
+
+    int getCellCount() const { return static_cast<int>(_cells.size()); }
+    int getFilledCount() const { return _filled; }
+
+protected:
+    CellBarDecor(int tag, const engine::Vec2& position, int cells, const engine::Color3B& colour);
+    // Clamped to the cells.
+    void fill(int cells);
+
+private:
+    std::vector<engine::RefPtr<engine::Node>> _cells;
+    int _filled = 0;
+};
+
+// A health bar over the entity, in green.
+class HealthDecor : public CellBarDecor {
 public:
     static constexpr int TAG = 724356;
     HealthDecor(const engine::Size& size, int maxHp, int currentHp, const engine::Vec2& offsetMetres);
     // Clamped to the cells.
-    void setHP(int hp);
-    int getShownHP() const { return _shown; }
-    int getCellCount() const { return static_cast<int>(_cells.size()); }
+    void setHP(int hp) { fill(hp); }
+    int getShownHP() const { return getFilledCount(); }
+};
 
-private:
-    std::vector<engine::RefPtr<engine::Node>> _cells;
-    int _shown = 0;
+// A bar across the middle of the entity: how far something (a spawner's next spawn) has come.
+class ProgressDecor : public CellBarDecor {
+public:
+    static constexpr int TAG = 824336;
+    ProgressDecor(const engine::Size& size, int maxValue, int currentValue, const engine::Vec2& offsetMetres,
+                  const engine::Color3B& colour);
+    // The fraction of the cells filled, truncated: not a number shows none, infinity all.
+    void setValue(float fraction);
+};
+
+// Letters floating up from a sleeper, one after another.
+class ZzzDecor : public DecorProtocol {
+public:
+    static constexpr int TAG = 224206;
+    static constexpr int LETTERS = 3;
+    // Seconds between one letter's start and the next one's.
+    static constexpr float STAGGER = 0.8f;
+    // Where each letter starts, in the decoration's node.
+    static const engine::Vec2 START;
+    // No letters when the frame is missing (a data error).
+    ZzzDecor(const engine::Size& size, const std::string& frame, const engine::Vec2& offsetMetres);
+};
+
+// The flag of a reached checkpoint, in the colours of the level's world.
+class CheckPointDecor : public DecorProtocol {
+public:
+    static constexpr int TAG = 724806;
+    static constexpr const char* FRAME_PATTERN = "checkpoint-decor-%s.png";
+    // With no level being played.
+    static constexpr const char* DEFAULT_WORLD = "babyland";
+    explicit CheckPointDecor(const engine::Size& size);
+    // The flag's frame for the current level's world.
+    static std::string frameName();
 };
 
 // The ice block of a frozen monster, growing into place.

@@ -18,6 +18,7 @@
 #include "game/driver/game_driver.hpp"
 #include "game/driver/game_trace.hpp"
 #include "game/driver/level_flow.hpp"
+#include "game/encounters/tutorial_hints.hpp"
 #include "game/factory/entity_factory.hpp"
 #include "game/level/map_layer.hpp"
 #include "game/physics/physics_component.hpp"
@@ -85,6 +86,7 @@ void GameDriver::jump(bool pressed) {
         _control.wallContacts > 0 && ((_control.direction == MoveDirection::LEFT && _control.wallOnLeft) ||
                                       (_control.direction == MoveDirection::RIGHT && !_control.wallOnLeft));
     playHeroAnimation(pushingWall ? "jump_on_wall" : "jump", false);
+    TutorialHints::onJump(*this, _control.direction == MoveDirection::RIGHT, _control.doubleJumped);
     layer->getCamera().heroMoving = true;
     GameTrace::event(_control.doubleJumped ? "jump double" : "jump");
 }

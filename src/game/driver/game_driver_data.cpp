@@ -16,6 +16,7 @@ void GameDriverData::clearLevelFields() {
     currentBoss = nullptr;
     bossGone = false;
     departureMessage.clear();
+    tutorial = {};
 }
 
 void GameDriverData::clean() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/ref.hpp"
+#include "engine/scene/node.hpp"
 #include "quenda/component_mapper.hpp"
 #include "quenda/entity.hpp"
 
@@ -32,6 +33,12 @@ public:
     engine::RefPtr<Quenda::Entity> currentBoss;
     bool bossGone = false;
     std::string departureMessage;
+
+    // Tutorial hints on screen, each none when not shown.
+    struct TutorialHintNodes {
+        engine::RefPtr<engine::Node> doubleJumpPicture, doubleJumpMessage, jumpHand, rightHand, fireHand, attackMessage,
+            runJumpMessage;
+    } tutorial;
 
 private:
     void clearLevelFields();

@@ -51,7 +51,7 @@ void EntitySearch::enumerate(GameDriver& driver, std::initializer_list<PhysicsTa
         const b2Vec2 end = centre + radius * b2Vec2(std::cos(a), std::sin(a));
         hits.clear();
         AllHits callback(wanted, hits);
-        world->getWorld().RayCast(&callback, centre, end);
+        world->rayCast(&callback, centre, end);
         std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         for (const auto& [fraction, body] : hits)
             if (seen.insert(body).second) found.emplace_back(body, fraction * radius);

@@ -10,35 +10,82 @@
 #include "engine/scene/scene.hpp"
 #include "game/components/render/render_component.hpp"
 #include "game/driver/game_driver.hpp"
+#include "game/driver/main_game_scene.hpp"
 #include "game/encounters/message_banner.hpp"
 #include "game/level/map_layer.hpp"
+#include "hud/controls/control_handle.hpp"
+#include "hud/controls/custom_control_handle.hpp"
 #include "lirana/visible_view.hpp"
 
 using Lirana::ValueMapUtils;
 using Lirana::VisibleView;
 
 namespace {
-// Where the touch controls' buttons sit in the default layout while the scene has no control handle.
-const engine::Vec2 JUMP_BUTTON(860, 100);
-const engine::Vec2 FIRE_BUTTON(740, 80);
-const engine::Vec2 RIGHT_BUTTON(220, 90);
+using Hints = GameDriverData::TutorialHintNodes;
+using Slot = engine::RefPtr<engine::Node> Hints::*;
 
-void expire(engine::Node* node) {
-    node->runAction(engine::Sequence::create(engine::DelayTime::create(TutorialHints::HINT_SECONDS),
-                                             engine::FadeOut::create(0.1f), engine::RemoveSelf::create()));
+enum class Button { Jump, Fire, Right };
+
+// Where the hand points: the scene's touch control, or the default layout while it has none.
+engine::Vec2 buttonPosition(Button b) {
+    MainGameScene* scene = MainGameScene::getCurrentInstance();
+    if (ControlHandle* handle = scene ? scene->getControlHandle() : nullptr) {
+        switch (b) {
+            case Button::Jump: return handle->getJumpButtonPosition();
+            case Button::Fire: return handle->getFireButtonPosition();
+            default: return handle->getRightButtonPosition();
+        }
+    }
+    CustomControlHandle::Coords coords;
+    CustomControlHandle::loadDefaultConfig(coords);
+    switch (b) {
+        case Button::Jump: return coords.position[CustomControlHandle::JUMP];
+        case Button::Fire: return coords.position[CustomControlHandle::FIRE];
+        default: return coords.position[CustomControlHandle::RIGHT];
+    }
 }
 
-void addHand(engine::Scene* scene, const engine::Vec2& button) {
+void fadeAway(engine::Node* node, float seconds) {
+    node->runAction(engine::Sequence::create(engine::FadeOut::create(seconds), engine::RemoveSelf::create()));
+}
+
+// Takes the hint out of its slot (so it goes once) and fades it away.
+void remove(GameDriver& d, Slot slot, float seconds) {
+    engine::RefPtr<engine::Node> node = std::move(d.getData().tutorial.*slot);
+    d.getData().tutorial.*slot = nullptr;
+    if (!node) return;
+    node->stopAllActions();
+    fadeAway(node.get(), seconds);
+}
+
+// Holds the hint in its slot until it expires; a hint already there (the jump hand of an earlier
+// step) goes first.
+void hold(GameDriver& d, Slot slot, const engine::RefPtr<engine::Node>& node) {
+    remove(d, slot, TutorialHints::EXPIRED_FADE);
+    d.getData().tutorial.*slot = node;
+    engine::WeakRef<GameDriver> self(&d);
+    engine::Node* raw = node.get();
+    auto forget = [self, slot, raw] {
+        GameDriver* driver = self.get();
+        if (driver && (driver->getData().tutorial.*slot).get() == raw) driver->getData().tutorial.*slot = nullptr;
+    };
+    node->runAction(engine::Sequence::create(
+        engine::DelayTime::create(TutorialHints::HINT_SECONDS), engine::CallFunc::create(forget),
+        engine::FadeOut::create(TutorialHints::EXPIRED_FADE), engine::RemoveSelf::create()));
+}
+
+void addHand(GameDriver& d, engine::Scene* scene, Slot slot, Button button) {
     engine::RefPtr<engine::Sprite> hand = ImageFactory::createImage(TutorialHints::HAND);
     if (!hand) return;
-    hand->setPosition(button + engine::Vec2(30, -30));
+    hand->setPosition(buttonPosition(button) + engine::Vec2(30, -30));
     scene->addChild(hand, TutorialHints::Z_ORDER);
+    hold(d, slot, hand);
     hand->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::MoveBy::create(0.25f, engine::Vec2(-10, 10)), engine::MoveBy::create(0.25f, engine::Vec2(10, -10)))));
-    expire(hand.get());
 }
 
-void addMessage(engine::Scene* scene, const std::string& text, const engine::Vec2& from, float upTo) {
+void addMessage(GameDriver& d, engine::Scene* scene, Slot slot, const std::string& text, const engine::Vec2& from,
+                float upTo) {
     engine::RefPtr<engine::Label> label = engine::Label::createWithTTF(text, MessageBanner::FONT, 32);
     if (!label) return;
     label->setAnchorPoint(engine::Vec2(1, 0));
@@ -46,9 +93,9 @@ void addMessage(engine::Scene* scene, const std::string& text, const engine::Vec
     label->setPosition(from);
     label->setOpacity(0);
     scene->addChild(label, TutorialHints::Z_ORDER);
+    hold(d, slot, label);
     label->runAction(
         engine::Spawn::create(engine::FadeIn::create(0.5f), engine::MoveTo::create(0.5f, engine::Vec2(from.x, upTo))));
-    expire(label.get());
 }
 
 void addPicture(GameDriver& d, const DataMap& m) {
@@ -59,7 +106,7 @@ void addPicture(GameDriver& d, const DataMap& m) {
     picture->setAnchorPoint(engine::Vec2(0, 0));
     picture->setPosition(engine::Vec2(render->getNode()->getPositionX(), ValueMapUtils::tryGetFloat("y", m, 0) * 48));
     layer->addChild(picture, 5);
-    expire(picture.get());
+    hold(d, &Hints::doubleJumpPicture, picture);
 }
 }  // namespace
 
@@ -71,18 +118,37 @@ void TutorialHints::show(GameDriver& d, int step, const DataMap& m) {
     switch (step) {
         case 2:
             addPicture(d, m);
-            addHand(scene, JUMP_BUTTON);
-            addMessage(scene, text, engine::Vec2(maxX - 200, -20), 80);
+            addHand(d, scene, &Hints::jumpHand, Button::Jump);
+            addMessage(d, scene, &Hints::doubleJumpMessage, text, engine::Vec2(maxX - 200, -20), 80);
             return;
         case 3:
-            addHand(scene, FIRE_BUTTON);
-            addMessage(scene, text, engine::Vec2(maxX - 160, -100), 200);
+            addHand(d, scene, &Hints::fireHand, Button::Fire);
+            addMessage(d, scene, &Hints::attackMessage, text, engine::Vec2(maxX - 160, -100), 200);
             d.go(MoveDirection::NONE);
             return;
         default:
-            addMessage(scene, text, engine::Vec2(maxX - 200, -60), 80);
-            addHand(scene, JUMP_BUTTON);
-            addHand(scene, RIGHT_BUTTON);
+            addMessage(d, scene, &Hints::runJumpMessage, text, engine::Vec2(maxX - 200, -60), 80);
+            addHand(d, scene, &Hints::jumpHand, Button::Jump);
+            addHand(d, scene, &Hints::rightHand, Button::Right);
+            remove(d, &Hints::fireHand, EXPIRED_FADE);
+            remove(d, &Hints::attackMessage, EXPIRED_FADE);
             return;
     }
+}
+
+void TutorialHints::onJump(GameDriver& d, bool movingRight, bool doubleJumped) {
+    if (movingRight) {
+        remove(d, &Hints::jumpHand, COMPLETED_FADE);
+        remove(d, &Hints::rightHand, COMPLETED_FADE);
+        remove(d, &Hints::runJumpMessage, COMPLETED_FADE);
+    } else if (doubleJumped) {
+        remove(d, &Hints::jumpHand, COMPLETED_FADE);
+        remove(d, &Hints::doubleJumpPicture, COMPLETED_FADE);
+        remove(d, &Hints::doubleJumpMessage, COMPLETED_FADE);
+    }
+}
+
+void TutorialHints::onAttack(GameDriver& d) {
+    remove(d, &Hints::fireHand, COMPLETED_FADE);
+    remove(d, &Hints::attackMessage, COMPLETED_FADE);
 }

@@ -15,6 +15,8 @@
 #include "game/bullets/bullet_rules.hpp"
 #include "game/bullets/chasing_bullet.hpp"
 #include "game/components/monster/monster_component.hpp"
+#include "game/decor/decor_component.hpp"
+#include "game/decor/decor_protocol.hpp"
 #include "game/factory/entity_factory.hpp"
 #include "game/physics/body_user_data.hpp"
 #include "game/physics/physics_component.hpp"
@@ -178,12 +180,13 @@ TEST_F(BulletTest, KillsScoreByTheBulletAndRetireTheMonsterOnce) {
         bool shootable;
         int points;
         bool killed;
+        int bar;  // hit points its health bar shows; -1: no bar
     };
     const Case cases[] = {
-        {"straightbullet", 1, true, 10, true},  // a normal bullet: "normal" points
-        {"chasingbullet", 1, true, 30, true},   // a special one: "special" points
-        {"straightbullet", 3, true, 0, false},
-        {"straightbullet", 1, false, 0, false},
+        {"straightbullet", 1, true, 10, true, -1},  // a normal bullet: "normal" points
+        {"chasingbullet", 1, true, 30, true, -1},   // a special one: "special" points
+        {"straightbullet", 3, true, 0, false, 2},
+        {"straightbullet", 1, false, 0, false, -1},
     };
     for (const Case& c : cases) {
         RefPtr<Quenda::Entity> m = monster(c.hp, b2Vec2(20, 6), c.shootable);
@@ -194,6 +197,12 @@ TEST_F(BulletTest, KillsScoreByTheBulletAndRetireTheMonsterOnce) {
         EXPECT_EQ(player->getKills(), kills + (c.killed ? 1 : 0)) << c.prototype;
         EXPECT_EQ(effects(), fx + (c.killed ? 1 : 0)) << c.prototype << ": the dying effect";
         EXPECT_EQ(m->getComponent<MonsterComponent>()->getHp(), c.killed ? 0 : c.hp - (c.shootable ? 1 : 0));
+        auto* decor = m->getComponent<DecorComponent>();
+        HealthDecor* bar = decor ? decor->getDecor<HealthDecor>() : nullptr;
+        EXPECT_EQ(bar ? bar->getShownHP() : -1, c.bar) << c.prototype << ", " << c.hp << " hp";
+        if (bar) {
+            EXPECT_EQ(bar->getCellCount(), c.hp);
+        }
         if (!c.killed) continue;
         EXPECT_TRUE(player->getLastKill().shooting);
         EXPECT_EQ(BodyUserData::of(bodyOf(m.get())).getEntity(), nullptr) << "its body reaches no rule";
@@ -369,6 +378,19 @@ TEST_F(BulletTest, AMineSetsOffItsNeighboursByDistance) {
     BulletRules::armMine(*d, m1.get(), 5);
     EXPECT_EQ(m1->getComponent<TimingComponent>()->getCount(), 1u);
     EXPECT_LT(m1->getComponent<TimingComponent>()->getProtocol<ExplosionTiming>()->getDuration(), 1);
+
+    // The chain runs on in time, and reaches the far one through the middle one.
+    director.advance(0.15f);
+    EXPECT_TRUE(m1->isDeleted());
+    EXPECT_FALSE(m25->isDeleted());
+    director.advance(0.15f);
+    EXPECT_TRUE(m25->isDeleted());
+    ASSERT_FALSE(far->isDeleted());
+    ExplosionTiming* farFuse = far->getComponent<TimingComponent>()->getProtocol<ExplosionTiming>();
+    ASSERT_TRUE(farFuse) << "armed by the middle mine, 2 m away";
+    EXPECT_NEAR(farFuse->getDuration(), 0.16f, 1e-3f);
+    director.advance(0.3f);
+    EXPECT_TRUE(far->isDeleted());
 }
 
 TEST_F(BulletTest, SearchesCastNothingDegenerateAndSeeEachBodyOnce) {

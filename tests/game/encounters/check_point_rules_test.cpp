@@ -125,4 +125,53 @@ TEST_F(CheckPointRulesTest, ABossComesAtItsLocationAndADeletedBossEndsTheFightOn
     EXPECT_EQ(d->getState(), GameDriver::STATE_NORMAL) << "a gone boss does not come back";
 }
 
+TEST_F(CheckPointRulesTest, TutorialStepsEndWithTheirMoveOrAfterFiveSeconds) {
+    const GameDriverData::TutorialHintNodes& hints = d->getData().tutorial;
+    auto touch = [&](const char* data) {
+        RefPtr<Quenda::Entity> c = checkpoint("Tutorial", data);
+        CheckPointRules::onTouchingCheckPoint(*d, c.get());
+    };
+    auto press = [&] {
+        d->jump(true);
+        d->jump(false);
+        director.advance(0.3f);
+    };
+    touch(R"({"step": 2, "msg": "twice", "y": 3})");
+    ASSERT_TRUE(hints.doubleJumpMessage && hints.jumpHand && hints.doubleJumpPicture);
+    press();
+    EXPECT_NE(hints.doubleJumpMessage, nullptr) << "a single jump is not the move";
+    press();
+    EXPECT_FALSE(hints.doubleJumpMessage || hints.jumpHand || hints.doubleJumpPicture);
+    EXPECT_EQ(banners("twice"), 0) << "faded out and gone";
+    director.advance(2.0f);  // landed
+
+    d->go(MoveDirection::RIGHT);
+    touch(R"({"step": 3, "msg": "fire"})");
+    EXPECT_EQ(d->getDirection(), MoveDirection::NONE) << "the hero stops to read";
+    ASSERT_TRUE(hints.fireHand && hints.attackMessage);
+    player->addShurikens(1);
+    d->attack();
+    EXPECT_FALSE(hints.fireHand || hints.attackMessage);
+
+    touch(R"({"step": 3, "msg": "fire"})");
+    touch(R"({"step": 4, "msg": "run"})");
+    EXPECT_FALSE(hints.fireHand || hints.attackMessage) << "step 4 clears step 3";
+    press();
+    EXPECT_NE(hints.runJumpMessage, nullptr) << "a standing jump is not the move";
+    director.advance(2.0f);
+    d->go(MoveDirection::RIGHT);
+    press();
+    EXPECT_FALSE(hints.runJumpMessage || hints.jumpHand || hints.rightHand);
+    d->go(MoveDirection::NONE);
+
+    touch(R"({"step": 2, "msg": "late"})");
+    director.advance(4.5f);
+    EXPECT_EQ(banners("late"), 1);
+    director.advance(1.0f);
+    EXPECT_FALSE(hints.doubleJumpMessage || hints.jumpHand || hints.doubleJumpPicture);
+    EXPECT_EQ(banners("late"), 0);
+    touch(R"({"step": 7, "msg": "none"})");
+    EXPECT_EQ(banners("none"), 0) << "other steps show nothing";
+}
+
 }  // namespace

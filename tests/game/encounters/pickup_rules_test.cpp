@@ -115,7 +115,9 @@ TEST_F(PickupRulesTest, ShopItemsFollowTheHeroPowerTable) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(PickupRules::usePickup(*d, item(c.type).get())) << c.type;
-        if (c.power != PowerClass::None) EXPECT_FLOAT_EQ(d->getHeroPower(c.power, c.base), c.value) << c.type;
+        if (c.power != PowerClass::None) {
+            EXPECT_FLOAT_EQ(d->getHeroPower(c.power, c.base), c.value) << c.type;
+        }
         ASSERT_NE(heroTiming(c.timing), nullptr) << c.type;
         EXPECT_FLOAT_EQ(heroTiming(c.timing)->getDuration(), c.seconds) << c.type;
         EXPECT_EQ(player->getPickupsUsed(item(c.type)->getType()), 1) << c.type;

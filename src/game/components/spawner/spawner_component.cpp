@@ -127,9 +127,8 @@ void SpawnerComponent::update(float dt) {
 
 void SpawnerComponent::showProgress(float value) {
     _progressValue = value;
-    // Hook: the Progress decoration's setValue (NaN shows 0, infinity full) is called here once the
-    // decoration classes provide it; until then the bar is found but not moved.
-    if (!_progress) return;
+    // With no delay the fraction is NaN or infinity; the bar reads those as empty and full.
+    if (auto* bar = dynamic_cast<ProgressDecor*>(_progress.get())) bar->setValue(value);
 }
 
 void SpawnerComponent::reportOnce(const std::string& field, const std::string& reason) {

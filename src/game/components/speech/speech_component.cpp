@@ -74,7 +74,11 @@ void SpeechComponent::build() {
 
 SpeechComponent* SpeechComponent::obtain(Quenda::Entity* entity) {
     if (!entity || entity->isDeleted()) return nullptr;
-    if (auto* held = entity->getComponent<SpeechComponent>()) return held;
+    if (auto* held = entity->getComponent<SpeechComponent>()) {
+        // A prototype may name the kind without initialising it.
+        held->build();
+        return held;
+    }
     engine::RefPtr<SpeechComponent> made = create();
     if (!made) return nullptr;
     entity->addComponent(made);

@@ -9,6 +9,7 @@
 
 #include "game/components/command_dispatch.hpp"
 #include "game/components/render/render_component.hpp"
+#include "game/decor/decor_component.hpp"
 #include "quenda/entity.hpp"
 #include "tests/game/components/spawner/spawner_fixture.hpp"
 
@@ -33,13 +34,19 @@ const char* const LAMP = R"({"render": {"image": "coin0.png"},
     "checkpoint": {"class": "Execute", "once": false,
                    "command": {"cmd": "Call", "component": "spawner", "function": "spawn", "parameters": {"x": 1}}},
     "init": {"physics": {}, "spawner": {}}})";
+// A spawner whose Progress bar of ten cells shows how far the next spawn is.
+const char* const HIVE = R"({"render": {"image": "coin0.png"},
+    "physics": {"body": {"type": "static", "fixtures": [{"kind": "solidbox", "width": 1, "height": 1, "sensor": true}]}},
+    "spawner": {"prototype": "t-drop", "delay": 4, "face": "Right"}, "decor": {},
+    "init": {"physics": {}, "decor": {"list": [{"decor": "Progress", "maxValue": 10}]}, "spawner": {}}})";
 const char* const NO_BODY = R"({"render": {"image": "coin0.png"}, "spawner": {"prototype": "t-drop"}})";
 
 class SpawnerTest : public level_test::LevelFixture {
 protected:
     void start(const std::string& objects) {
         spawner_test::writeIndexWith(
-            dir, {{"t-drop", DROP}, {"t-spawner", SPAWNER}, {"t-lamp", LAMP}, {"t-nobody", NO_BODY}}, {});
+            dir, {{"t-drop", DROP}, {"t-spawner", SPAWNER}, {"t-lamp", LAMP}, {"t-hive", HIVE}, {"t-nobody", NO_BODY}},
+            {});
         ASSERT_TRUE(build(spawner_test::level(objects)));
         enter();
         d = driver();
@@ -110,6 +117,27 @@ TEST_F(SpawnerTest, ASpawnerCountsItsDelayAndShowsHowFarTheNextSpawnIs) {
     s->update(2);
     EXPECT_EQ(s->getSpawnCount(), before + 1);
     EXPECT_EQ(s->getElapsed(), 0);
+}
+
+TEST_F(SpawnerTest, TheProgressBarFillsTowardsTheNextSpawn) {
+    start(object(10, 480, 96, 48, 48, {{"prototype", "t-hive"}, {"ename", "hive"}}) +
+          object(11, 720, 96, 48, 48, {{"prototype", "t-hive"}, {"ename", "fast"}, {"spawner_delay", "0"}}));
+    SpawnerComponent* s = spawner("hive");
+    ASSERT_TRUE(s);
+    auto* bar = dynamic_cast<ProgressDecor*>(s->getProgressDecor());
+    ASSERT_NE(bar, nullptr) << "found by the spawner's own set-up";
+    EXPECT_EQ(bar, d->getEntityByName("hive")->getComponent<DecorComponent>()->getDecor<ProgressDecor>());
+    s->update(2 - s->getElapsed());
+    EXPECT_EQ(bar->getFilledCount(), 5) << "0.5 at 2 s of 4";
+    s->update(1.5f);
+    EXPECT_EQ(bar->getFilledCount(), 8);
+    // No delay: elapsed / 0 is infinite after a step (full) and NaN without one (empty).
+    auto* fast = dynamic_cast<ProgressDecor*>(spawner("fast")->getProgressDecor());
+    ASSERT_NE(fast, nullptr);
+    spawner("fast")->update(1.0f / 60);
+    EXPECT_EQ(fast->getFilledCount(), 10);
+    spawner("fast")->update(0);
+    EXPECT_EQ(fast->getFilledCount(), 0);
 }
 
 TEST_F(SpawnerTest, TheTimingSystemSpawnsOnceEveryDelay) {
