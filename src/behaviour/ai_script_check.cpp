@@ -38,10 +38,6 @@ void AiScriptCheck::checkScript(const DataMap& ai, const std::string& at) const 
         _report(path(at, "class"), "missing: the entity gets no behaviour and its script never runs");
     } else if (!name->isString() || !known<AiClass>(name->asString())) {
         _report(path(at, "class"), "unknown behaviour class \"" + name->asString() + "\"");
-    } else {
-        const AiClass c = enums().adapter<AiClass>().getValueByName(name->asString());
-        if (c != AiClass::Empty && c != AiClass::WalkingDoll && c != AiClass::JumpingDevil)
-            _report(path(at, "class"), "\"" + name->asString() + "\" has no behaviour yet: the entity will not act");
     }
     _taskNames.clear();
     const DataValue* repeated = member(ai, "repeated");

@@ -25,6 +25,9 @@
 #include "engine/tiled/tmx_map_info.hpp"
 #include "game/factory/component_registry.hpp"
 #include "hud/controls/custom_control_impl.hpp"
+#include "hud/egg_display.hpp"
+#include "hud/hud_driver.hpp"
+#include "hud/pickup_button.hpp"
 #include "screens/alert_dialog.hpp"
 #include "tools/edt/component_lint.hpp"
 #include "tools/edt/pack_files.hpp"
@@ -53,9 +56,9 @@ const char* const SOUND_NAMES[] = {
 const char* const WORLDS[] = {"babyland", "steampunk", "tholo", "empire", "noel"};
 const char* const PROTOTYPES[] = {"checkpole",    "bulletexploding", "corpse",         "egg",          "straightbullet",
                                   "upwardbullet", "downwardbullet",  "bouncingbullet", "chasingbullet"};
-const char* const PARTICLES[] = {"mobdying", "fxmineexplosion", "fxicyexplosion", "fxgoldexplosion",
-                                 "fxvacuumexplosion"};
-const char* const ANIMATIONS[] = {"char-idle", "char-walk", "char-jump", "char-attack"};
+const char* const PARTICLES[] = {"mobdying",          "fxmineexplosion",  "fxicyexplosion",      "fxgoldexplosion",
+                                 "fxvacuumexplosion", HudDriver::COIN_FX, HudDriver::SHURIKEN_FX};
+const char* const ANIMATIONS[] = {"char-idle", "char-walk", "char-jump", "char-attack", EggDisplay::NORMAL_EGG};
 const char* const HERO_ANIMATIONS[] = {"idle",         "run",           "jump",  "jump_on_wall", "land",
                                        "land_to_wall", "slice_on_wall", "sleep", "sucked"};
 const char* const MIREL_FRAMES[] = {"mirel/circle.png", "mirel/shadow.9.png", "mirel/card-low.9.png",
@@ -69,6 +72,10 @@ const char* const DEPARTURE_FRAMES[] = {"spaceship_grandpa-babyland.png", "space
 const char* const CONTROL_FRAMES[] = {CustomControlImpl::ACTION_NORMAL, CustomControlImpl::ACTION_PRESSED,
                                       CustomControlImpl::SHOOT_NORMAL, CustomControlImpl::SHOOT_PRESSED,
                                       "ctl-grip.png"};
+// The heads-up display's pictures, in the same sheets.
+const char* const HUD_FRAMES[] = {HudDriver::COIN_BAR,      HudDriver::TIME_BAR,        HudDriver::PAUSE_NORMAL,
+                                  HudDriver::PAUSE_PRESSED, HudDriver::MISSIONS_NORMAL, HudDriver::MISSIONS_PRESSED,
+                                  EggDisplay::BAR_FRAME,    PickupButton::BUBBLE_FRAME};
 // Interface pictures built by name: the alert dialog's, and the runner's UI gallery's.
 const char* const UI_FRAMES[] = {AlertDialog::FRAME_PICTURE,
                                  AlertDialog::LONG_BUTTON_NORMAL,
@@ -449,7 +456,7 @@ private:
             checkAnimation(record->asValueMap(), "animations.edt", name);
         }
         for (const char* name : ANIMATIONS) {
-            if (!catalogue->count(name)) problem("animations.edt", name, "missing (the hero uses it)");
+            if (!catalogue->count(name)) problem("animations.edt", name, "missing (the game uses it)");
         }
     }
 
@@ -1043,6 +1050,10 @@ private:
         for (const char* frame : CONTROL_FRAMES) {
             if (!inScope(frame, "game"))
                 problem("(game)", "controls", std::string("frame \"") + frame + "\" is in no \"game\" sheet");
+        }
+        for (const char* frame : HUD_FRAMES) {
+            if (!inScope(frame, "game"))
+                problem("(game)", "hud", std::string("frame \"") + frame + "\" is in no \"game\" sheet");
         }
     }
 

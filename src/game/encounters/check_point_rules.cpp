@@ -191,6 +191,7 @@ bool CheckPointRules::bringBoss(GameDriver& d, const std::string& prototype, con
     }
     b2Vec2 at(0, 0);
     if (placePhysics && placePhysics->getBody()) at = placePhysics->getBody()->GetPosition();
+    at.y += BOSS_DROP_METRES;  // the boss arrives from above its place
     RenderComponent* render = d.getData().getRender(boss.get());
     if (engine::Node* node = render ? render->getNode() : nullptr; node && !node->getParent() && d.getMapLayer())
         d.getMapLayer()->addChild(engine::RefPtr<engine::Node>(node), node->getLocalZOrder());

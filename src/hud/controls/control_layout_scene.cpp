@@ -5,7 +5,6 @@
 
 #include "app/game_application.hpp"
 #include "app/inter_scene.hpp"
-#include "app/title_scene.hpp"
 #include "data/data_error.hpp"
 #include "data/sound_driver.hpp"
 #include "engine/actions/action_composite.hpp"
@@ -32,6 +31,7 @@
 #include "progression/level_property.hpp"
 #include "progression/player_manager.hpp"
 #include "screens/alert_dialog.hpp"
+#include "screens/levels/level_scene.hpp"
 
 using Lirana::TouchPhase;
 using Lirana::VisibleView;
@@ -387,7 +387,6 @@ void ControlLayoutScene::Impl::leave() {
     if (GameDriver::hasInstance()) GameDriver::getInstance()->pause();
     PlayerManager::getInstance()->gameDismissed();
     click();
-    // Until the level selection exists the title stands in for it.
-    InterScene::run(&TitleScene::createScene, GameApplication::getBatchList("ui"),
+    InterScene::run([] { return LevelScene::createScene(false); }, GameApplication::getBatchList("ui"),
                     GameApplication::getBatchList("game"), std::string());
 }

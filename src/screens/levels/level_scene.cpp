@@ -18,6 +18,7 @@
 #include "engine/core/touch.hpp"
 #include "engine/scene/label.hpp"
 #include "game/driver/game_trace.hpp"
+#include "game/level/big_sprite.hpp"
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 #include "progression/level_manager.hpp"
@@ -93,8 +94,10 @@ bool LevelScene::init(bool fromMenu) {
     if (!Layer::init()) return false;
     setName("LevelScene");
     _fromMenu = fromMenu;
-    auto space = pictureOr("spacebg.png", engine::Size(VisibleView::_width, VisibleView::_height),
-                           engine::Color4B(16, 18, 48, 255));
+    engine::RefPtr<engine::Node> space = BigSprite::create("spacebg", 2, 1);
+    if (!space)
+        space =
+            pictureOr("", engine::Size(VisibleView::_width, VisibleView::_height), engine::Color4B(16, 18, 48, 255));
     space->setPosition(VisibleView::_centerX, VisibleView::_centerY);
     addChild(space, 0);
     // Twinkling stars, drawn from the one seeded source so runs repeat.

@@ -109,6 +109,10 @@ TEST_F(CheckPointRulesTest, ABossComesAtItsLocationAndADeletedBossEndsTheFightOn
     director.step();
     ASSERT_NE(d->getData().currentBoss, nullptr);
     EXPECT_EQ(banners("here"), 1);
+    const b2Vec2 place = d->getData().getPhysics(spot.get())->getBody()->GetPosition();
+    const b2Vec2 boss = d->getData().getPhysics(d->getData().currentBoss.get())->getBody()->GetPosition();
+    EXPECT_NEAR(boss.x, place.x, 1e-3f);
+    EXPECT_NEAR(boss.y, place.y + CheckPointRules::BOSS_DROP_METRES, 0.1f) << "the boss arrives from above";
     director.advance(1.0f);
     EXPECT_EQ(d->getState(), GameDriver::STATE_NORMAL);
     EXPECT_FALSE(d->areControlsLocked());
