@@ -6,6 +6,7 @@
 #include "data/data_index_manager.hpp"
 #include "data/encrypted_user_default.hpp"
 #include "data/image_factory.hpp"
+#include "data/image_manager.hpp"
 #include "data/profile_manager.hpp"
 #include "data/sound_driver.hpp"
 #include "engine/actions/action_composite.hpp"
@@ -19,6 +20,7 @@
 #include "engine/scene/label.hpp"
 #include "game/driver/game_trace.hpp"
 #include "game/level/big_sprite.hpp"
+#include "hud/controls/control_layout_scene.hpp"
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 #include "progression/level_manager.hpp"
@@ -159,7 +161,7 @@ void LevelScene::addShip() {
                                  eased(engine::MoveBy::create(0.5f, engine::Vec2(0, 10)))));
     bob->setTag(123);
     _ship->runAction(bob);
-    if (auto light = ImageFactory::createImage("tukoship-light")) {
+    if (auto light = ImageManager::getInstance()->createImage("tukoship-light")) {
         light->setAnchorPoint(engine::Vec2(0.5f, 1));
         light->setPosition(_ship->getContentSize().width / 2, _ship->getContentSize().height / 2 - 10);
         _ship->addChild(light, -1);
@@ -208,7 +210,16 @@ void LevelScene::addSideButtons() {
                   [] { GameServices::showLeaderboard(); });
     addSideButton("story", "aero-btnstory", 0.6f, {right - 50, bottom + 190}, "BTN_STORY", {});
     addSideButton("more", "aero-btnmore", 0.5f, {left + 80, highY}, nullptr, {});
-    addSideButton("controls", "aero-btncontrols", 0.75f, {left + VisibleView::_width - 80, highY}, "BTN_CONTROLS", {});
+    // The layout editor plays a practice level behind it: it needs the level's sheets too.
+    addSideButton("controls", "aero-btncontrols", 0.75f, {left + VisibleView::_width - 80, highY}, "BTN_CONTROLS",
+                  [this] {
+                      GameTrace::event("screen controls");
+                      allOffStage([] {
+                          std::vector<std::string> sheets = GameApplication::getBatchList("ui");
+                          for (const std::string& s : GameApplication::getBatchList("game")) sheets.push_back(s);
+                          InterScene::run([] { return ControlLayoutScene::createScene(); }, sheets, {}, "ui");
+                      });
+                  });
 }
 
 void LevelScene::addSideButton(const std::string& name, const std::string& frames, float scale, const engine::Vec2& at,

@@ -6,6 +6,7 @@
 
 #include "data/data_error.hpp"
 #include "data/image_factory.hpp"
+#include "data/image_manager.hpp"
 #include "engine/actions/action_composite.hpp"
 #include "engine/actions/action_ease.hpp"
 #include "engine/actions/action_instant.hpp"
@@ -170,7 +171,7 @@ void Planet::addEggs(engine::Node& pin, const engine::Vec2& label, int bestEggs)
 void Planet::addDecorations(float radius) {
     const engine::Vec2 centre(getContentSize().width / 2, getContentSize().height / 2);
     for (const Orbit& o : orbitsOf(_world->getId())) {
-        auto image = ImageFactory::createImage(o.image);
+        auto image = ImageManager::getInstance()->createImage(o.image);
         if (!image) continue;
         auto holder = engine::Node::create();
         holder->setName("orbit");

@@ -7,6 +7,7 @@
 #include "engine/actions/action_instant.hpp"
 #include "engine/actions/action_interval.hpp"
 #include "game/components/render/render_component.hpp"
+#include "game/driver/game_trace.hpp"
 #include "game/factory/component_registry.hpp"
 #include "lirana/ui_utils.hpp"
 #include "quenda/entity.hpp"
@@ -96,6 +97,7 @@ void SpeechComponent::show(const std::string& text, float seconds) {
     _bubble->setScale(0.1f);
     _bubble->setPositionY(_restHeight);
     _label->setString(text);
+    GameTrace::event("speech " + text);
     const engine::Size textSize = _label->getContentSize();
     if (_background) _background->setScale((textSize.width + 10) / 10, (textSize.height + 10) / 10);
     using namespace engine;
