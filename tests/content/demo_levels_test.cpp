@@ -28,9 +28,9 @@ using namespace engine;
 namespace {
 
 // "demo-timeup" is meant to be lost: its clock runs out before anyone reaches the flag.
-const char* const LEVELS[] = {"lev1",        "lev2",     "lev3",         "control",    "demo-stomp",
-                              "demo-timeup", "park",     "demo-throw",   "encounters", "demo-workshop",
-                              "demo-win",    "demo-pit", "boss-babaship"};
+const char* const LEVELS[] = {"lev1",        "lev2",     "lev3",          "control",    "demo-stomp",
+                              "demo-timeup", "park",     "demo-throw",    "encounters", "demo-workshop",
+                              "demo-win",    "demo-pit", "boss-babaship", "boss-tesla", "demo-machines"};
 constexpr float TILE = 48;
 
 const Value& field(const ValueMap& map, const std::string& key) {

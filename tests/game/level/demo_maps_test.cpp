@@ -16,12 +16,19 @@ struct DemoMap {
     const char* file;
     const char* background;
 };
-const DemoMap MAPS[] = {{"Maps/lev1.tmx", "babyland/meadow/"},         {"Maps/lev2.tmx", "babyland/meadow/"},
-                        {"Maps/lev3.tmx", "babyland/dusk/"},           {"Maps/control.tmx", "babyland/meadow/"},
-                        {"Maps/park.tmx", "babyland/meadow/"},         {"Maps/demo-throw.tmx", "babyland/meadow/"},
-                        {"Maps/encounters.tmx", "babyland/meadow/"},   {"Maps/demo-workshop.tmx", "babyland/meadow/"},
-                        {"Maps/demo-win.tmx", "babyland/meadow/"},     {"Maps/demo-pit.tmx", "babyland/meadow/"},
-                        {"Maps/boss-babaship.tmx", "babyland/meadow/"}};
+const DemoMap MAPS[] = {{"Maps/lev1.tmx", "babyland/meadow/"},
+                        {"Maps/lev2.tmx", "babyland/meadow/"},
+                        {"Maps/lev3.tmx", "babyland/dusk/"},
+                        {"Maps/control.tmx", "babyland/meadow/"},
+                        {"Maps/park.tmx", "babyland/meadow/"},
+                        {"Maps/demo-throw.tmx", "babyland/meadow/"},
+                        {"Maps/encounters.tmx", "babyland/meadow/"},
+                        {"Maps/demo-workshop.tmx", "babyland/meadow/"},
+                        {"Maps/demo-win.tmx", "babyland/meadow/"},
+                        {"Maps/demo-pit.tmx", "babyland/meadow/"},
+                        {"Maps/boss-babaship.tmx", "babyland/meadow/"},
+                        {"Maps/boss-tesla.tmx", "babyland/meadow/"},
+                        {"Maps/demo-machines.tmx", "babyland/meadow/"}};
 
 // Tiles of the layer that become entities: all of "Egg", those of "Golds" with a prototype.
 int entityTiles(engine::TMXTiledMap& map, const char* name, bool all) {

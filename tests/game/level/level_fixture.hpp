@@ -73,6 +73,9 @@ protected:
         const std::string root = std::string(PLATFORMER_BINARY_DIR) + "/content/";
         ASSERT_TRUE(std::filesystem::is_directory(root)) << "build the content target first";
         auto& files = engine::FileUtils::getInstance();
+        // Saves stay in the fixture: a level's attempt settles into the profile, which must never be
+        // the user's (another test's leftovers there would change what a level starts with).
+        ASSERT_TRUE(files.setWritablePath(dir.file("save")));
         files.addSearchPath(dir.path());
         files.addSearchPath(root);
         for (const char* f : FOLDERS) files.addSearchPath(root + f);
