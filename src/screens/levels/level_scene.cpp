@@ -26,6 +26,7 @@
 #include "progression/level_manager.hpp"
 #include "screens/alert_dialog.hpp"
 #include "screens/levels/prepare_scene.hpp"
+#include "screens/levels/selection_art.hpp"
 #include "services/game_services.hpp"
 
 using Lirana::VisibleView;
@@ -35,17 +36,8 @@ namespace {
 constexpr float PLANET_SCALE = 1.5f;
 constexpr float WORLD_STEP = 128;
 
-engine::RefPtr<engine::Node> pictureOr(const std::string& frame, const engine::Size& fallback,
-                                       const engine::Color4B& colour) {
-    if (auto found = ImageFactory::findSpriteFrame(frame)) return engine::Sprite::createWithSpriteFrame(found);
-    auto box = engine::Node::create();
-    box->setContentSize(fallback);
-    box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    box->addChild(engine::LayerColor::create(colour, fallback.width, fallback.height), -1);
-    return box;
-}
-
-engine::RefPtr<engine::Action> eased(const engine::RefPtr<engine::Action>& a) { return engine::EaseQuadOut::create(a); }
+using selection_art::eased;
+using selection_art::pictureOr;
 
 engine::RefPtr<engine::Action> fromTo(engine::Node& node, const engine::Vec2& from, float seconds, float delay) {
     const engine::Vec2 to = node.getPosition();

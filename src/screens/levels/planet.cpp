@@ -17,6 +17,7 @@
 #include "engine/scene/label.hpp"
 #include "engine/scene/scene.hpp"
 #include "progression/world_property.hpp"
+#include "screens/levels/selection_art.hpp"
 
 namespace {
 
@@ -25,18 +26,8 @@ constexpr const char* PIN_FONT = "Big_Bottom_Cartoon.ttf";
 const engine::Size PIN_SIZE(48, 64);
 const engine::Size PICTURE_SIZE(420, 420);
 
-// A picture of the loaded sheets, else a plain box of `fallback` size in `colour`.
-engine::RefPtr<engine::Node> pictureOr(const std::string& frame, const engine::Size& fallback,
-                                       const engine::Color4B& colour) {
-    if (auto found = ImageFactory::findSpriteFrame(frame)) return engine::Sprite::createWithSpriteFrame(found);
-    auto box = engine::Node::create();
-    box->setContentSize(fallback);
-    box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    box->addChild(engine::LayerColor::create(colour, fallback.width, fallback.height), -1);
-    return box;
-}
-
-engine::RefPtr<engine::Action> eased(const engine::RefPtr<engine::Action>& a) { return engine::EaseQuadOut::create(a); }
+using selection_art::eased;
+using selection_art::pictureOr;
 
 struct Orbit {
     const char* image;

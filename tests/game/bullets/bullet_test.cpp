@@ -26,6 +26,7 @@
 #include "game/timing/timing_component.hpp"
 #include "progression/player_manager.hpp"
 #include "quenda/entity.hpp"
+#include "tests/game/encounters/encounter_fixture.hpp"
 #include "tests/game/level/level_fixture.hpp"
 #include "tests/support/encoded_asset.hpp"
 
@@ -36,13 +37,7 @@ using level_test::LevelFixture;
 using level_test::tmx;
 
 // A floor whose top is at y = 1 m, the hero standing on it at x = 3 m.
-const char* const LEVEL = R"( <objectgroup name="Platforms">
-  <object id="1" x="0" y="528" width="1440" height="48"/>
- </objectgroup>
- <objectgroup name="Entities">
-  <object id="2" name="character" x="144" y="432" width="48" height="48"/>
- </objectgroup>
-)";
+using encounter_test::LEVEL;
 
 b2Body* bodyOf(Quenda::Entity* e) { return e->getComponent<PhysicsComponent>()->getBody(); }
 b2Fixture* fixtureOf(Quenda::Entity* e) { return bodyOf(e)->GetFixtureList(); }
