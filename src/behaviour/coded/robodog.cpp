@@ -73,7 +73,10 @@ void AiRobodog::patrol(Quenda::Entity& entity) {
     if (!fixture) return;
     const float s = behaviour::sideOf(entity);
     b2Vec2 velocity(SPEED * s, body->GetLinearVelocity().y);
-    const b2Vec2 c = fixture->GetAABB(0).GetCenter();
+    // From the shape, not the broad phase: a culled body's fixtures have no proxies.
+    b2AABB box;
+    fixture->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+    const b2Vec2 c = box.GetCenter();
     PatrolRay ray(body);
     behaviour::castRay(body, ray, b2Vec2(c.x + s, c.y), b2Vec2(c.x + s, c.y - 2));
     ray.foot = false;

@@ -243,6 +243,11 @@ TEST_F(CodedMonstersTest, ARobodogTurnsAtALedgeAndAWallButNotAtSensorsOrTheHero)
         if (thing) d->removeEntity(thing.get());
         director.step();
     }
+    // Off screen its body is disabled and its fixtures leave the broad phase; it still patrols.
+    RefPtr<Quenda::Entity> culled = spawn(dog, b2Vec2(8, 1.6f));
+    bodyOf(culled.get())->SetEnabled(false);
+    update(culled.get(), 1, 0.25f);
+    EXPECT_FALSE(flipped(culled.get())) << "culled, on open floor";
 }
 
 TEST_F(CodedMonstersTest, ARobodogBarksAWoofEveryTwoSecondsTheSameWayForTheSameSeed) {
