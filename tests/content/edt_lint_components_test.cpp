@@ -23,6 +23,29 @@ size_t linesFor(const std::string& report, const std::string& prefix) {
     return n;
 }
 
+// Writes Data/prototypes/NAME.edt of the pack, encoded as the game reads it.
+void writePrototype(const std::string& root, const std::string& name, const std::string& json) {
+    auto bytes = Lirana::DataUtils::encodeText(GameConfig::getDataKey(), json);
+    ASSERT_TRUE(bytes) << name;
+    std::ofstream(root + "/Data/prototypes/" + name + ".edt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+}
+
+// A 20 x 10 map with a floor and the hero, the object groups given and the entity objects given.
+std::string mapWith(const std::string& groups, const std::string& entities) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" orientation="orthogonal" width="20" height="10" tilewidth="48" tileheight="48">
+ <properties><property name="bg" value="babyland/meadow/"/></properties>
+ <objectgroup name="Platforms"><object id="1" x="0" y="432" width="960" height="48"/></objectgroup>
+)" + groups +
+           R"( <objectgroup name="Entities">
+  <object id="3" name="character" x="0" y="384" width="48" height="48"/>
+)" + entities +
+           R"( </objectgroup>
+</map>
+)";
+}
+
 TEST(EdtLintComponentsTest, NamesKindsPrototypesAndSpeedsTheComponentsReadAreCheckedWithFileAndField) {
     ASSERT_TRUE(fs::is_directory(PACK)) << "build the content target first";
     testing_support::TempDir dir;
@@ -35,22 +58,15 @@ TEST(EdtLintComponentsTest, NamesKindsPrototypesAndSpeedsTheComponentsReadAreChe
         "button": {"class": "Deactivate", "value": "motor"},
         "pickup": {"class": "Power", "power": {"class": "Flying"}, "leftover": "smoke"},
         "checkpoint": {"class": "Execute"}, "autodie": {"time": -1}, "move": {"vx": 5000}})";
-    auto bytes = Lirana::DataUtils::encodeText(GameConfig::getDataKey(), json);
-    ASSERT_TRUE(bytes);
-    std::ofstream(root + "/Data/prototypes/fire.edt", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-    std::ofstream(root + "/Maps/stations.tmx") << R"(<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.10" orientation="orthogonal" width="20" height="10" tilewidth="48" tileheight="48">
- <properties><property name="bg" value="babyland/meadow/"/></properties>
- <objectgroup name="Platforms"><object id="1" x="0" y="432" width="960" height="48"/></objectgroup>
- <objectgroup name="MovingPlatforms">
+    writePrototype(root, "fire", json);
+    std::ofstream(root + "/Maps/stations.tmx")
+        << mapWith(R"( <objectgroup name="MovingPlatforms">
   <object id="2" name="h" x="0" y="0" width="480" height="24"><properties>
    <property name="ename" value="lift"/><property name="velocity" value="-2"/><property name="delay" value="soon"/>
   </properties></object>
  </objectgroup>
- <objectgroup name="Entities">
-  <object id="3" name="character" x="0" y="384" width="48" height="48"/>
-  <object id="4" name="a" x="96" y="384" width="48" height="96"><properties>
+)",
+                   R"(  <object id="4" name="a" x="96" y="384" width="48" height="96"><properties>
    <property name="prototype" value="portal"/><property name="ename" value="a"/><property name="opposite" value="b"/>
    <property name="portal_out" value="Up"/></properties></object>
   <object id="5" name="self" x="192" y="384" width="48" height="96"><properties>
@@ -66,9 +82,7 @@ TEST(EdtLintComponentsTest, NamesKindsPrototypesAndSpeedsTheComponentsReadAreChe
    <property name="hazard_leftover" value="dust"/></properties></object>
   <object id="9" name="pad" x="432" y="408" width="64" height="24"><properties>
    <property name="prototype" value="checkpoint"/><property name="checkpoint_class" value="Teleport"/></properties></object>
- </objectgroup>
-</map>
-)";
+)");
 
     std::ostringstream out, err;
     EXPECT_EQ(edt::lint(GameConfig::getDataKey(), root, edt::Streams{out, err}), edt::FAILED);
@@ -117,10 +131,7 @@ TEST(EdtLintComponentsTest, DecorationClassesAndTheirPicturesAreChecked) {
         "init": {"decor": {"list": [{"decor": "Sparkles"}, {"decor": "Zzz", "image": "no-such-z.png"}, {"decor": "Zzz"},
                                     {"decor": 4}, {"decor": "Zzz", "image": "decor-z.png"}, {"decor": "CheckPoint"},
                                     {"decor": "Health", "maxHP": 3}]}}})";
-    auto bytes = Lirana::DataUtils::encodeText(GameConfig::getDataKey(), json);
-    ASSERT_TRUE(bytes);
-    std::ofstream(root + "/Data/prototypes/fire.edt", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    writePrototype(root, "fire", json);
     std::ostringstream out, err;
     EXPECT_EQ(edt::lint(GameConfig::getDataKey(), root, edt::Streams{out, err}), edt::FAILED);
     const std::string report = out.str(), proto = "prototypes/fire.edt: ";
@@ -132,6 +143,66 @@ TEST(EdtLintComponentsTest, DecorationClassesAndTheirPicturesAreChecked) {
     };
     for (const std::string& line : expected) EXPECT_NE(report.find(proto + line + "\n"), std::string::npos) << line;
     EXPECT_EQ(linesFor(report, proto), std::size(expected)) << report;
+}
+
+TEST(EdtLintComponentsTest, CodedBehavioursGetTheirStatesPrototypesAndTuningAndObjectsTheirDecorations) {
+    ASSERT_TRUE(fs::is_directory(PACK)) << "build the content target first";
+    testing_support::TempDir dir;
+    const std::string root = dir.path() + "pack";
+    fs::copy(PACK, root, fs::copy_options::recursive);
+    const std::pair<const char*, const char*> prototypes[] = {
+        {"bold-guy", R"({"render": {"image": "bold-guy0.png"}, "animation": {"map": {"walk": "bold-guy-walk"}},
+            "ai": {}, "init": {"ai": {"class": "CryingBoldGuy"}}})"},
+        {"tesla", R"({"render": {"image": "tesla0.png"}, "ai": {}, "init": {"ai": {"class": "Tesla"}},
+            "data": {"data": {"tesla.gleam_hor": {"render": {"image": "gleam-h0.png"}, "lava": {}},
+                              "tesla.gleam_ball": {}, "tesla.cooldown": 0}}})"},
+        {"babaship", R"({"render": {"image": "babaship0.png"}, "animation": {"map": {"normal": "babaship-fly"}},
+            "ai": {}, "init": {"ai": {"class": "Babaship"}},
+            "data": {"data": {"babaship.r1": "no-such-orb", "babaship.delayR1": -1, "babaship.delayR2": 2,
+                              "babaship.impulseR2": [1]}}})"},
+        {"spark", R"({"render": {"image": "electric0.png"}, "ai": {}, "init": {"ai": {"class": "Electric"}},
+            "data": {"data": {"electric.size": "big"}}})"},
+        {"fire", R"({"render": {"image": "coin0.png"}, "decor": {}})"},
+    };
+    for (const auto& [name, json] : prototypes) writePrototype(root, name, json);
+    std::ofstream(root + "/Maps/coded.tmx")
+        << mapWith("", R"(  <object id="4" name="a" x="96" y="384" width="48" height="48"><properties>
+   <property name="prototype" value="fire"/><property name="decor_list" value="@[{&quot;decor&quot;: &quot;Sparkles&quot;}, 3]"/>
+  </properties></object>
+  <object id="5" name="b" x="192" y="384" width="48" height="48"><properties>
+   <property name="prototype" value="fire"/><property name="decor_list" value="@{"/></properties></object>
+  <object id="6" name="c" x="288" y="384" width="48" height="48"><properties>
+   <property name="prototype" value="coin"/><property name="decor_list" value="@[]"/></properties></object>
+)");
+    std::ostringstream out, err;
+    EXPECT_EQ(edt::lint(GameConfig::getDataKey(), root, edt::Streams{out, err}), edt::FAILED);
+    const std::string report = out.str();
+    const std::string expected[] = {
+        "prototypes/bold-guy.edt: animation.map.punch: the CryingBoldGuy behaviour plays \"punch\"; the prototype has "
+        "none",
+        "prototypes/bold-guy.edt: animation.map.cry: the CryingBoldGuy behaviour plays \"cry\"; the prototype has none",
+        "prototypes/tesla.edt: data.data.tesla.gleam_hor.lava: not a component kind",
+        "prototypes/tesla.edt: data.data.tesla.gleam_ver: the Tesla behaviour builds from it: it must be a prototype "
+        "record",
+        "prototypes/tesla.edt: data.data.tesla.gleam_ball: the Tesla behaviour builds from it: it must be a prototype "
+        "record",
+        "prototypes/tesla.edt: data.data.tesla.cooldown: must be a positive, finite number of seconds",
+        "prototypes/babaship.edt: animation.map.attack: the Babaship behaviour plays \"attack\"; the prototype has "
+        "none",
+        "prototypes/babaship.edt: data.data.babaship.r1: \"no-such-orb\" is no prototype of the index",
+        "prototypes/babaship.edt: data.data.babaship.delayR1: must be a positive, finite number of seconds",
+        "prototypes/babaship.edt: data.data.babaship.impulseR2: must be a list of two numbers",
+        "prototypes/spark.edt: data.data.electric.size: must be a list of two numbers",
+        "Maps/coded.tmx: Entities.a #4.decor_list[0].decor: unknown name \"Sparkles\"",
+        "Maps/coded.tmx: Entities.a #4.decor_list[1]: not a decoration record",
+        "Maps/coded.tmx: Entities.b #5.decor_list: not a list of decorations (\"@\" and a JSON array)",
+        "Maps/coded.tmx: Entities.c #6.decor_list: the prototype has no decor component to hold it",
+    };
+    for (const std::string& line : expected) EXPECT_NE(report.find(line + "\n"), std::string::npos) << line;
+    size_t lines = 0;
+    for (const char* file : {"/bold-guy.edt", "/tesla.edt", "/babaship.edt", "/spark.edt", "/fire.edt", "coded.tmx"})
+        lines += linesFor(report, file + std::string(": "));
+    EXPECT_EQ(lines, std::size(expected)) << report;
 }
 
 }  // namespace

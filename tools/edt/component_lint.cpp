@@ -260,6 +260,24 @@ void ComponentLint::checkNamed(const ValueMap& proto, const ValueMap& o, const s
     if (component("hazard")) checkPrototypeName(field(o, "hazard_leftover"), file, where + ".hazard_leftover");
     if (const ValueMap* checkpoint = component("checkpoint")) checkCheckPointNames(*checkpoint, o, enames, file, where);
     if (component("spawner")) checkPrototypeName(field(o, "spawner_prototype"), file, where + ".spawner_prototype");
+    if (o.count("decor_list")) {
+        // Objects give theirs as "@" and a JSON array, which replaces the prototype's list.
+        const Value list = DataIndexManager::getValueOrMap("decor_list", o, Value::Null);
+        if (!component("decor")) {
+            _problem(file, where + ".decor_list", "the prototype has no decor component to hold it");
+        } else if (!list.isVector()) {
+            _problem(file, where + ".decor_list", "not a list of decorations (\"@\" and a JSON array)");
+        } else {
+            for (size_t i = 0; i < list.asValueVector().size(); ++i) {
+                const Value& d = list.asValueVector()[i];
+                const std::string at = where + ".decor_list[" + std::to_string(i) + "]";
+                if (d.isMap())
+                    checkDecor(d.asValueMap(), file, at);
+                else
+                    _problem(file, at, "not a decoration record");
+            }
+        }
+    }
     if (component("pickup")) {
         checkPrototypeName(field(o, "leftover"), file, where + ".leftover");
         checkPrototypeName(field(o, "item"), file, where + ".item");

@@ -29,6 +29,7 @@
 #include "hud/hud_driver.hpp"
 #include "hud/pickup_button.hpp"
 #include "screens/alert_dialog.hpp"
+#include "tools/edt/coded_lint.hpp"
 #include "tools/edt/component_lint.hpp"
 #include "tools/edt/pack_files.hpp"
 #include "tools/edt/progression_lint.hpp"
@@ -597,6 +598,7 @@ private:
         }
         checkBehaviour(proto, file, at);
         _components.checkPrototype(proto, file, at);
+        _coded.checkPrototype(proto, file, at);
     }
 
     // The behaviour script and a checkpoint's command, as the game builds them.
@@ -1074,6 +1076,13 @@ private:
                               [this](const std::string& name) { return _prototypes.count(name) != 0; }, _enums,
                               [this](const std::string& name) { return frameResolves(name, "game"); },
                               [this](const std::string& name) { return _particles.count(name) != 0; }};
+    CodedLint _coded{[this](const std::string& file, const std::string& where, const std::string& what) {
+                         problem(file, where, what);
+                     },
+                     [this](const std::string& name) { return _prototypes.count(name) != 0; },
+                     [this](const ValueMap& proto, const std::string& file, const std::string& where) {
+                         checkPrototype(proto, file, where);
+                     }};
     int _problems = 0;
     std::set<std::string> _fileProblems, _media;
     std::set<std::string> _sheets, _frames, _animations, _particles, _prototypes, _groups, _backgrounds;

@@ -108,7 +108,13 @@ void AiTesla::fire(Quenda::Entity& entity, Direction direction) {
     engine::Node* parent = node->getParent();
     if (RenderComponent* render = behaviour::renderOf(*gleam)) {
         if (direction == LEFT || direction == DOWN) render->flipY(true);
-        if (met && render->getNode()) render->getNode()->setScaleY(d / _maxLength);
+        // Shortened along its length, so that what is drawn stops where the hit area does.
+        if (met && render->getNode()) {
+            if (horizontal)
+                render->getNode()->setScaleX(d / _maxLength);
+            else
+                render->getNode()->setScaleY(d / _maxLength);
+        }
     }
     if (met) {
         if (engine::RefPtr<Quenda::Entity> ball = build(_ball, "tesla.gleam_ball", nullptr)) {

@@ -164,10 +164,12 @@ TEST_F(TeslaTest, AGleamCutByTheGroundIsScaledToItsLengthAndFlippedOnTheLeftAndD
     director.advance(1.0f);
     const std::vector<engine::Node*> all = added(before);
     ASSERT_EQ(all.size(), 5u);
-    const float scales[] = {1, 1, 1, 0.5f, 1};  // left, up, the right's ball, right, down
+    // Left, up, the right's ball, right, down: the cut one is shortened along its length only.
+    const float scalesX[] = {1, 1, 1, 0.5f, 1}, scalesY[] = {1, 1, 1, 1, 1};
     const bool flips[] = {true, false, false, false, true};
     for (size_t k = 0; k < all.size(); ++k) {
-        EXPECT_NEAR(all[k]->getScaleY(), scales[k], 1e-4f) << k;
+        EXPECT_NEAR(all[k]->getScaleX(), scalesX[k], 1e-4f) << k;
+        EXPECT_NEAR(all[k]->getScaleY(), scalesY[k], 1e-4f) << k;
         auto* sprite = dynamic_cast<engine::Sprite*>(all[k]);
         ASSERT_TRUE(sprite) << k;
         EXPECT_EQ(sprite->isFlippedY(), flips[k]) << k;
