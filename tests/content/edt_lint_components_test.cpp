@@ -76,7 +76,11 @@ TEST(EdtLintComponentsTest, NamesKindsPrototypesAndSpeedsTheComponentsReadAreChe
    <property name="prototype" value="switch-stop"/><property name="button_target" value="elevator"/>
    <property name="button_class" value="Explode"/></properties></object>
   <object id="7" name="go" x="336" y="408" width="48" height="24"><properties>
-   <property name="prototype" value="switch-go"/></properties></object>
+   <property name="prototype" value="switch-go"/><property name="button_value" value="motorz"/></properties></object>
+  <object id="10" name="spring" x="480" y="408" width="48" height="24"><properties>
+   <property name="prototype" value="button-bounce"/><property name="button_value" value="@[1]"/></properties></object>
+  <object id="11" name="spring2" x="528" y="408" width="48" height="24"><properties>
+   <property name="prototype" value="button-bounce"/><property name="button_value" value="@[1, 12]"/></properties></object>
   <object id="8" name="saw" x="384" y="384" width="48" height="48"><properties>
    <property name="prototype" value="blades"/><property name="hazard_tags" value="Lava"/>
    <property name="hazard_leftover" value="dust"/></properties></object>
@@ -113,11 +117,13 @@ TEST(EdtLintComponentsTest, NamesKindsPrototypesAndSpeedsTheComponentsReadAreChe
         "Entities.saw #8.hazard_tags: unknown name \"Lava\"",
         "Entities.saw #8.hazard_leftover: \"dust\" is no prototype of the index",
         "Entities.pad #9.checkpoint_class: unknown name \"Teleport\"",
+        "Entities.go #7.button_value: \"motorz\" is not a component kind",
+        "Entities.spring #10.button_value: a Bounce button needs two numbers [x, y]",
     };
     for (const std::string& line : expectedProto)
         EXPECT_NE(report.find(proto + line + "\n"), std::string::npos) << line;
     for (const std::string& line : expectedMap) EXPECT_NE(report.find(map + line + "\n"), std::string::npos) << line;
-    // The "go" switch names the lift, which the map has; nothing else is wrong.
+    // The "go" switch names the lift, which the map has, and the second spring a good impulse; nothing else.
     EXPECT_EQ(linesFor(report, proto), std::size(expectedProto)) << report;
     EXPECT_EQ(linesFor(report, map), std::size(expectedMap)) << report;
 }

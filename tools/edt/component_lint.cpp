@@ -182,13 +182,21 @@ void ComponentLint::checkEncounterData(const ValueMap& proto, const std::string&
         }
         checkPrototypeName(field(data.asValueMap(), "gold.prototype"), file, at + "data.data.gold.prototype");
     }
-    const Value& button = field(proto, "button");
-    if (!button.isMap() || field(button.asValueMap(), "class").asString() != "Bounce") return;
-    const Value& value = field(button.asValueMap(), "value");
-    const bool pair = value.isVector() && value.asValueVector().size() == 2 &&
-                      std::all_of(value.asValueVector().begin(), value.asValueVector().end(),
-                                  [](const Value& v) { return v.isNumber() && std::isfinite(v.asFloat()); });
-    if (!pair) _problem(file, at + "button.value", "a Bounce button needs two numbers [x, y]");
+}
+
+// What a button's value must be for its class: an impulse for Bounce, a component kind to switch
+// for Activate and Deactivate.
+void ComponentLint::checkButtonValue(const std::string& cls, const Value& value, const std::string& file,
+                                     const std::string& where) {
+    if (cls == "Bounce") {
+        const bool pair = value.isVector() && value.asValueVector().size() == 2 &&
+                          std::all_of(value.asValueVector().begin(), value.asValueVector().end(),
+                                      [](const Value& v) { return v.isNumber() && std::isfinite(v.asFloat()); });
+        if (!pair) _problem(file, where, "a Bounce button needs two numbers [x, y]");
+    } else if ((cls.empty() || cls == "Activate" || cls == "Deactivate") && value.isString() &&
+               !value.asString().empty() && !ComponentRegistry::find(value.asString())) {
+        _problem(file, where, "\"" + value.asString() + "\" is not a component kind");
+    }
 }
 
 void ComponentLint::checkPrototype(const ValueMap& proto, const std::string& file, const std::string& at) {
@@ -209,15 +217,9 @@ void ComponentLint::checkPrototype(const ValueMap& proto, const std::string& fil
             if (power.isMap())
                 names<PowerClass>(field(power.asValueMap(), "class"), file, at + "pickup.power.class", false);
         }
-        if (kind == "button") {
-            const std::string cls = field(c, "class").asString();
-            const Value& target = field(c, "value");
-            // Activate and Deactivate switch the target's component of that kind.
-            if ((cls.empty() || cls == "Activate" || cls == "Deactivate") && target.isString() &&
-                !target.asString().empty() && target.asString()[0] != '@' &&
-                !ComponentRegistry::find(target.asString()))
-                _problem(file, at + "button.value", "\"" + target.asString() + "\" is not a component kind");
-        }
+        if (kind == "button")
+            checkButtonValue(field(c, "class").asString(), DataIndexManager::getValueOrMap("value", c, Value::Null),
+                             file, at + "button.value");
         if (kind == "spawner") checkSpawner(proto, c, file, at);
         if (kind == "checkpoint" && field(c, "class").asString() == "Execute" && !field(c, "command").isMap())
             _problem(file, at + "checkpoint.command", "an Execute checkpoint needs a command record");
@@ -256,6 +258,13 @@ void ComponentLint::checkNamed(const ValueMap& proto, const ValueMap& o, const s
         if (!o.count("button_target")) target = field(*button, "target").asString();
         if (!target.empty() && !enames.count(target))
             _problem(file, where + ".button_target", "no object of the map is named \"" + target + "\"");
+        // An object may give the value ("@" and JSON for an impulse) and the class of its own.
+        if (o.count("button_value")) {
+            const std::string cls =
+                o.count("button_class") ? field(o, "button_class").asString() : field(*button, "class").asString();
+            checkButtonValue(cls, DataIndexManager::getValueOrMap("button_value", o, Value::Null), file,
+                             where + ".button_value");
+        }
     }
     if (component("hazard")) checkPrototypeName(field(o, "hazard_leftover"), file, where + ".hazard_leftover");
     if (const ValueMap* checkpoint = component("checkpoint")) checkCheckPointNames(*checkpoint, o, enames, file, where);

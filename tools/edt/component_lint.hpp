@@ -57,6 +57,8 @@ private:
                               const std::set<std::string>& names, const std::string& file, const std::string& where);
     // The effects and prototypes named in the data record (portals, bombs) and a Bounce button's value.
     void checkEncounterData(const engine::ValueMap& proto, const std::string& file, const std::string& at);
+    void checkButtonValue(const std::string& cls, const engine::Value& value, const std::string& file,
+                          const std::string& where);
     // A decoration's class and the pictures it shows.
     void checkDecor(const engine::ValueMap& decor, const std::string& file, const std::string& where);
     template <typename E>
