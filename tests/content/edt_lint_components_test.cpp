@@ -211,4 +211,26 @@ TEST(EdtLintComponentsTest, CodedBehavioursGetTheirStatesPrototypesAndTuningAndO
     EXPECT_EQ(lines, std::size(expected)) << report;
 }
 
+TEST(EdtLintComponentsTest, APowerPickupNeedsTheShopItemOfItsPower) {
+    ASSERT_TRUE(fs::is_directory(PACK)) << "build the content target first";
+    testing_support::TempDir dir;
+    const std::string root = dir.path() + "pack";
+    fs::copy(PACK, root, fs::copy_options::recursive);
+    // A shop without the speed boots: the pack's speed pickup has nothing to use.
+    auto bytes = Lirana::DataUtils::encodeText(GameConfig::getDataKey(), R"([
+        {"id": "hancock", "type": "Hancock", "name": "Socks", "price": 1, "image": "item-hancock.png"},
+        {"id": "magneto", "type": "Magneto", "name": "Magnet", "price": 1, "image": "item-magneto.png"}])");
+    ASSERT_TRUE(bytes);
+    std::ofstream(root + "/Data/shopitems.edt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    std::ostringstream out, err;
+    EXPECT_EQ(edt::lint(GameConfig::getDataKey(), root, edt::Streams{out, err}), edt::FAILED);
+    const std::string report = out.str();
+    const std::string line =
+        "prototypes/power-speed.edt: pickup.power.class: uses the shop item of class \"Flash\", which the shop has "
+        "not\n";
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+    EXPECT_EQ(linesFor(report, "pickup.power.class"), 1u) << report;
+}
+
 }  // namespace

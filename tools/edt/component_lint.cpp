@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "engine/tiled/tmx_map_info.hpp"
+#include "game/encounters/pickup_rules.hpp"
 #include "game/factory/component_registry.hpp"
 
 using engine::Value;
@@ -105,6 +107,13 @@ void ComponentLint::checkEnums(const ValueMap& fields, const ValueMap* instance,
             case Names::PickupClass: names<PickupClass>(v, file, where, f.listed); break;
         }
     }
+}
+
+void ComponentLint::shopNeed(const std::string& powerClass, const std::string& file, const std::string& where) {
+    const auto& powers = _enums.adapter<PowerClass>();
+    std::optional<PickupClass> item = PickupRules::shopItemFor(powers.getValueByName(powerClass));
+    const std::string* name = item ? _enums.adapter<PickupClass>().getNameByValue(*item) : nullptr;
+    if (name) _shopNeeds.push_back({file, where, *name});
 }
 
 void ComponentLint::checkPrototypeName(const Value& name, const std::string& file, const std::string& where) {
@@ -214,8 +223,12 @@ void ComponentLint::checkPrototype(const ValueMap& proto, const std::string& fil
             const Value& power = field(c, "power");
             if (cls == "Power" && !power.isMap())
                 _problem(file, at + "pickup.power", "a power pickup needs a power record");
-            if (power.isMap())
-                names<PowerClass>(field(power.asValueMap(), "class"), file, at + "pickup.power.class", false);
+            if (power.isMap()) {
+                const Value& powerClass = field(power.asValueMap(), "class");
+                names<PowerClass>(powerClass, file, at + "pickup.power.class", false);
+                if (cls == "Power" && powerClass.isString())
+                    shopNeed(powerClass.asString(), file, at + "pickup.power.class");
+            }
         }
         if (kind == "button")
             checkButtonValue(field(c, "class").asString(), DataIndexManager::getValueOrMap("value", c, Value::Null),

@@ -7,6 +7,7 @@
 
 #include "data/data_index_manager.hpp"
 #include "engine/base/value.hpp"
+#include "tools/edt/progression_lint.hpp"
 
 namespace engine {
 struct TMXMapInfo;
@@ -41,6 +42,8 @@ public:
     void checkGroup(const engine::ValueMap& group, const std::string& file);
     // The map's moving platforms and the instance overrides and names of its placed entities.
     void checkMap(const engine::TMXMapInfo& map, const std::string& file);
+    // The shop items the prototypes checked so far use.
+    const std::vector<ShopNeed>& shopNeeds() const { return _shopNeeds; }
 
 private:
     void checkEnums(const engine::ValueMap& fields, const engine::ValueMap* instance, const std::string& kind,
@@ -48,6 +51,8 @@ private:
     void checkNamed(const engine::ValueMap& proto, const engine::ValueMap& o, const std::set<std::string>& names,
                     const std::string& file, const std::string& where);
     void checkPrototypeName(const engine::Value& name, const std::string& file, const std::string& where);
+    // Keeps the shop item a Power pickup of that power class uses, for the shop check.
+    void shopNeed(const std::string& powerClass, const std::string& file, const std::string& where);
     void checkSpawner(const engine::ValueMap& proto, const engine::ValueMap& spawner, const std::string& file,
                       const std::string& at);
     // Timed effects and decorations of the "init" record; a boss checkpoint's prototype.
@@ -70,6 +75,7 @@ private:
     Known _frame;
     Known _particle;
     std::map<std::string, engine::ValueMap> _records;
+    std::vector<ShopNeed> _shopNeeds;
 };
 
 }  // namespace edt

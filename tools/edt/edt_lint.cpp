@@ -151,7 +151,7 @@ public:
                          [this](auto& n, auto& f, auto& w) { return readEncoded(n, f, w); },
                          [this](auto& n) { return resolve(n); },
                          [this](auto& f, auto& s) { return frameResolves(f, s); },
-                         [this](auto& p, auto& f) { checkBackground(p, f); }, _enums});
+                         [this](auto& p, auto& f) { checkBackground(p, f); }, _enums, _components.shopNeeds()});
         if (_problems == 0) {
             _io.out << "lint: " << _root.string() << ": no problems\n";
             return OK;

@@ -48,6 +48,10 @@ public:
     void run() {
         gatherNames();
         shopItems();
+        for (const ShopNeed& need : _p.shopNeeds)
+            if (!_shopClasses.count(need.itemClass))
+                _p.problem(need.file, need.where,
+                           "uses the shop item of class \"" + need.itemClass + "\", which the shop has not");
         worlds();
         achievements();
     }

@@ -4,11 +4,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/data_index_manager.hpp"
 #include "engine/base/value.hpp"
 
 namespace edt {
+
+// A shop item class some content needs (a Power pickup uses the item of its power), and where.
+struct ShopNeed {
+    std::string file;
+    std::string where;
+    std::string itemClass;
+};
 
 // What the progression check needs of the pack linter: its reports, its readers and its name lookups.
 struct ProgressionPack {
@@ -27,6 +35,8 @@ struct ProgressionPack {
     // A background description (prefix + "details.txt") and its pieces.
     std::function<void(const std::string& prefix, const std::string& from)> background;
     const DataIndexManager::EnumHelper& enums;
+    // Checked against the shop's item classes.
+    std::vector<ShopNeed> shopNeeds;
 };
 
 // The references of the worlds, the levels' mission files, the shop items and the achievements:

@@ -47,14 +47,11 @@ void usePowerItem(GameDriver& d, PickupClass itemClass) {
 
 void catchPower(GameDriver& d, const PickupComponent& p) {
     engine::RefPtr<PowerStateData> power = PowerStateData::create(p.getPower());
-    switch (power->powerClass) {
-        case PowerClass::Speed: usePowerItem(d, PickupClass::Flash); return;
-        case PowerClass::JumpForce: usePowerItem(d, PickupClass::Hancock); return;
-        case PowerClass::Magnet: usePowerItem(d, PickupClass::Magneto); return;
-        case PowerClass::None:
-            if (HeroPowers::addState(d, *power) && !power->negative) EncounterRules::addScore(points("power"));
-            return;
+    if (std::optional<PickupClass> item = PickupRules::shopItemFor(power->powerClass)) {
+        usePowerItem(d, *item);
+        return;
     }
+    if (HeroPowers::addState(d, *power) && !power->negative) EncounterRules::addScore(points("power"));
 }
 
 // Built after the step: a bullet is thrown by the hero, anything else goes again.
@@ -178,4 +175,14 @@ bool PickupRules::usePickup(GameDriver& d, const PickupProperty* item) {
     event.jumping = d.isJumping();
     player()->notifyPickupUsed(event);
     return true;
+}
+
+std::optional<PickupClass> PickupRules::shopItemFor(PowerClass powerClass) {
+    switch (powerClass) {
+        case PowerClass::Speed: return PickupClass::Flash;
+        case PowerClass::JumpForce: return PickupClass::Hancock;
+        case PowerClass::Magnet: return PickupClass::Magneto;
+        case PowerClass::None: break;
+    }
+    return std::nullopt;
 }

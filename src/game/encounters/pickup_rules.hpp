@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "data/data_enums.hpp"
+
 class b2Body;
 class GameDriver;
 class PickupProperty;
@@ -17,4 +21,6 @@ public:
     // The item's effect by its class, then "pickup used" is reported. False, reporting nothing, for a
     // class that does nothing or a bomb the locked controls stop.
     static bool usePickup(GameDriver& driver, const PickupProperty* item);
+    // The shop item a Power pickup of that power class uses; none for a power it grants itself.
+    static std::optional<PickupClass> shopItemFor(PowerClass powerClass);
 };
