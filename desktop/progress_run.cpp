@@ -63,6 +63,11 @@ std::string ProgressRun::progressLine() {
         achievements[a->getId()] = DataValue(std::move(state));
     }
     root["achievements"] = DataValue(std::move(achievements));
+    DataMap switches;
+    switches["music"] = DataValue(profile->getMusic());
+    switches["sounds"] = DataValue(profile->getSounds());
+    switches["vibration"] = DataValue(profile->getVibration());
+    root["settings"] = DataValue(std::move(switches));
     return "PROGRESS " + Lirana::JsonUtils::getJsonFromValue(DataValue(std::move(root)), false);
 }
 

@@ -35,6 +35,9 @@
 #include "hud/controls/control_layout_scene.hpp"
 #include "lirana/back_key_utils.hpp"
 #include "progression/progression_catalogues.hpp"
+#include "screens/achievements/achievements_scene.hpp"
+#include "screens/menu/credits_scene.hpp"
+#include "screens/menu/story_scene.hpp"
 #include "services/native_message_utils.hpp"
 
 namespace desktop {
@@ -148,6 +151,23 @@ SceneFactory editorThroughLoading() {
     };
 }
 
+// The splash has loaded the interface already: the loading scene only bridges to the screen.
+SceneFactory storyOrCreditsThroughLoading(const std::string& screen) {
+    return [screen] {
+        SceneFactory scene = [screen]() -> engine::RefPtr<engine::Scene> {
+            engine::RefPtr<engine::Scene> built = screen == "story"          ? StoryScene::createScene()
+                                                  : screen == "achievements" ? AchievementsScene::createScene()
+                                                                             : CreditsScene::createScene();
+            if (!built) {
+                std::fprintf(stderr, "cannot open the %s (see the log above)\n", screen.c_str());
+                engine::RunLoop::requestExit(2);
+            }
+            return built;
+        };
+        return engine::RefPtr<engine::Scene>(InterScene::create(scene, {}, {}, std::string()));
+    };
+}
+
 SceneFactory levelThroughLoading(const std::string& map, const std::string& background,
                                  const std::vector<std::pair<std::string, int>>& carry) {
     return levelSceneThroughLoading(
@@ -236,7 +256,10 @@ int runRunner(const std::string& program, const std::vector<std::string>& args) 
                 return usageError(program, "cannot write the trace file " + o.traceFile);
             app.setFirstScreenFactory(o.screen.empty() ? levelThroughLoading(o.levelMap, o.backgroundPrefix, o.carry)
                                       : o.screen == "levels" ? SelectionRun::levelsThroughLoading()
-                                                             : editorThroughLoading());
+                                      : o.screen == "story" || o.screen == "credits" || o.screen == "achievements"
+                                          ? storyOrCreditsThroughLoading(o.screen)
+                                      : o.screen == "menu" ? SelectionRun::menu()
+                                                           : editorThroughLoading());
             // A replay runs on while its script has lines, past the end of a level.
             if (!settings.input.empty()) level->setLastInputFrame(settings.input.back().frame);
             settings.onFrame = [&level](int frame) { level->onFrame(frame); };

@@ -102,8 +102,9 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
                                           : "--bg needs a background prefix");
             (a == "--view" ? o.viewMap : o.backgroundPrefix) = args[++i];
         } else if (a == "--screen") {
-            if (!value() || (args[i + 1] != "controls" && args[i + 1] != "levels"))
-                return fail("--screen needs a screen: controls or levels");
+            if (!value() || (args[i + 1] != "controls" && args[i + 1] != "levels" && args[i + 1] != "story" &&
+                             args[i + 1] != "credits" && args[i + 1] != "menu" && args[i + 1] != "achievements"))
+                return fail("--screen needs a screen: controls, levels, story, credits, menu or achievements");
             o.screen = args[++i];
         } else if (a == "--carry") {
             if (!value() || !parseCarry(args[i + 1], o.carry))
@@ -146,8 +147,9 @@ std::string runnerUsage(const std::string& program) {
            "  --key K                   key of the encoded data files (default: the built-in key)\n"
            "  --level MAP               play a level map (e.g. Maps/lev1.tmx; a catalogued one becomes the\n"
            "                            current level); ends with a RESULT line\n"
-           "  --screen controls|levels  open the control layout editor or the level selection; ends with a\n"
-           "                            RESULT line\n"
+           "  --screen controls|levels|story|credits|menu|achievements\n"
+           "                            open the control layout editor, the level selection, the story,\n"
+           "                            the credits, the menu or the achievements; ends with a RESULT line\n"
            "  --carry ID:N,...          with --level: shop items taken into the level (stock given first)\n"
            "  --profile FILE            a plain JSON profile, saved as the player's before the start\n"
            "  --progress                print PROGRESS {json}: balances, items, worlds, levels, achievements\n"

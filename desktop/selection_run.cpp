@@ -5,7 +5,6 @@
 
 #include "app/game_application.hpp"
 #include "app/inter_scene.hpp"
-#include "app/title_scene.hpp"
 #include "data/encrypted_user_default.hpp"
 #include "data/json_utils.hpp"
 #include "data/profile_manager.hpp"
@@ -17,10 +16,15 @@
 #include "game/driver/main_game_scene.hpp"
 #include "hud/controls/control_layout_scene.hpp"
 #include "progression/level_manager.hpp"
+#include "screens/achievements/achievements_scene.hpp"
 #include "screens/alert_dialog.hpp"
 #include "screens/levels/level_scene.hpp"
 #include "screens/levels/prepare_scene.hpp"
 #include "screens/lose_layer.hpp"
+#include "screens/menu/credits_scene.hpp"
+#include "screens/menu/menu_scene.hpp"
+#include "screens/menu/settings_layer.hpp"
+#include "screens/menu/story_scene.hpp"
 #include "screens/missions_layer.hpp"
 #include "screens/noel_result_layer.hpp"
 #include "screens/pause_layer.hpp"
@@ -71,8 +75,11 @@ std::string screenOf(engine::Scene* scene) {
         if (dynamic_cast<LevelScene*>(n)) return "levels";
         if (dynamic_cast<PrepareScene*>(n)) return "prepare";
         if (dynamic_cast<MainGameScene*>(n)) return "game";
-        if (dynamic_cast<TitleScene*>(n)) return "title";
+        if (dynamic_cast<MenuScene*>(n)) return "menu";
         if (dynamic_cast<ControlLayoutScene*>(n)) return "controls";
+        if (dynamic_cast<StoryScene*>(n)) return "story";
+        if (dynamic_cast<CreditsScene*>(n)) return "credits";
+        if (dynamic_cast<AchievementsScene*>(n)) return "achievements";
     }
     return "other";
 }
@@ -100,6 +107,7 @@ void openDialogs(engine::Scene* scene, std::string& dialog, std::string& alert) 
                 dialogZ = n->getLocalZOrder();
             }
         }
+        if (auto* s = dynamic_cast<SettingsLayer*>(n); s && !s->isClosing() && dialog.empty()) dialog = "settings";
         if (auto* a = dynamic_cast<AlertDialog*>(n); a && !a->isDismissing() && a->getMessageLabel())
             alert = a->getMessageLabel()->getString();
     }
@@ -148,6 +156,17 @@ SceneFactory SelectionRun::levelsThroughLoading() {
         };
         return engine::RefPtr<engine::Scene>(
             InterScene::create(scene, GameApplication::getBatchList("ui"), {}, std::string()));
+    };
+}
+
+SceneFactory SelectionRun::menu() {
+    return []() -> engine::RefPtr<engine::Scene> {
+        engine::RefPtr<engine::Scene> built = MenuScene::createScene(true);
+        if (!built) {
+            std::fprintf(stderr, "cannot open the menu (see the log above)\n");
+            engine::RunLoop::requestExit(2);
+        }
+        return built;
     };
 }
 

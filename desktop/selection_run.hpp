@@ -15,6 +15,8 @@ public:
     static std::string installProfile(const std::string& path);
     // The level selection behind the loading scene with the interface sheets.
     static SceneFactory levelsThroughLoading();
+    // The menu as the splash shows it; the run ends when it cannot be built.
+    static SceneFactory menu();
     // `"screen":..,"world":..,"level":..,"dialog":..,"alert":..,"gems":..,"unlocked":..` of this frame.
     static std::string fields();
 };

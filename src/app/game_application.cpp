@@ -2,7 +2,6 @@
 
 #include "app/inter_scene.hpp"
 #include "app/splash_scene.hpp"
-#include "app/title_scene.hpp"
 #include "data/data_utils.hpp"
 #include "data/profile_manager.hpp"
 #include "engine/assets/file_utils.hpp"
@@ -14,6 +13,7 @@
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 #include "progression/progression_catalogues.hpp"
+#include "screens/menu/menu_scene.hpp"
 #include "services/native_message_utils.hpp"
 #include "services/native_messages.hpp"
 
@@ -29,19 +29,19 @@ const char* const BATCHES_FILE = "batches.json";
 
 }  // namespace
 
-GameApplication::GameApplication() : _firstScreen(&GameApplication::createTitleThroughLoading) {
+GameApplication::GameApplication() : _firstScreen(&GameApplication::createFirstMenu) {
     _serviceAttachers.push_back(&NativeMessageUtils::attachToNotification);
 }
 
 GameApplication::~GameApplication() = default;
 
 void GameApplication::setFirstScreenFactory(SceneFactory factory) {
-    _firstScreen = factory ? std::move(factory) : SceneFactory(&GameApplication::createTitleThroughLoading);
+    _firstScreen = factory ? std::move(factory) : SceneFactory(&GameApplication::createFirstMenu);
 }
 
-engine::RefPtr<engine::Scene> GameApplication::createTitleThroughLoading() {
-    // The splash has loaded the interface sheets already; the loading screen only bridges the two.
-    return InterScene::create(&TitleScene::createScene, {}, {}, std::string());
+engine::RefPtr<engine::Scene> GameApplication::createFirstMenu() {
+    // The splash has loaded the interface sheets already; the menu's own cover hides its build.
+    return MenuScene::createScene(true);
 }
 
 bool GameApplication::applicationDidFinishLaunching() {

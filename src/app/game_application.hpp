@@ -36,10 +36,10 @@ public:
     // Attached at launch in the order given; the native message bridge is always first.
     void addServiceAttacher(ServiceAttacher attacher) { _serviceAttachers.push_back(std::move(attacher)); }
 
-    // The screen the splash hands over to; unless set (or set to none), the title scene through
-    // the loading scene.
+    // The screen the splash hands over to; unless set (or set to none), the menu in its
+    // first-appearance form.
     void setFirstScreenFactory(SceneFactory factory);
-    static engine::RefPtr<engine::Scene> createTitleThroughLoading();
+    static engine::RefPtr<engine::Scene> createFirstMenu();
     const SceneFactory& getFirstScreenFactory() const { return _firstScreen; }
 
     bool applicationDidFinishLaunching() override;

@@ -2,7 +2,6 @@
 
 #include "app/game_application.hpp"
 #include "app/inter_scene.hpp"
-#include "app/title_scene.hpp"
 #include "engine/actions/action_composite.hpp"
 #include "engine/actions/action_instant.hpp"
 #include "engine/actions/action_interval.hpp"
@@ -11,6 +10,7 @@
 #include "engine/core/director.hpp"
 #include "engine/scene/sprite.hpp"
 #include "lirana/visible_view.hpp"
+#include "screens/menu/menu_scene.hpp"
 
 struct SplashScene::Impl {
     SceneFactory next;
@@ -74,8 +74,8 @@ void SplashScene::showNext() {
     SceneFactory factory = _impl->next;
     engine::RefPtr<engine::Scene> next = factory ? factory() : nullptr;
     if (!next) {
-        engine::logError("splash: the first screen could not be built; showing the title screen");
-        factory = &TitleScene::createScene;
+        engine::logError("splash: the first screen could not be built; showing the menu");
+        factory = [] { return MenuScene::createScene(true); };
         next = factory();
     }
     if (!next) return;

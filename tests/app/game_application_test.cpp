@@ -6,7 +6,6 @@
 
 #include "app/inter_scene.hpp"
 #include "app/splash_scene.hpp"
-#include "app/title_scene.hpp"
 #include "data/profile_manager.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/sprite_frame_cache.hpp"
@@ -16,10 +15,12 @@
 #include "lirana/visible_view.hpp"
 #include "progression/level_manager.hpp"
 #include "progression/progression_catalogues.hpp"
+#include "screens/menu/menu_scene.hpp"
 #include "services/native_message_utils.hpp"
 #include "services/native_messages.hpp"
 #include "tests/app/app_fixture.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/render_probe.hpp"
 
 using Lirana::VisibleView;
 
@@ -34,6 +35,16 @@ protected:
         engine::Scene* scene = fx.director.scene();
         if (!scene || fx.director.director().isInTransition() || scene->getChildren().empty()) return nullptr;
         return dynamic_cast<T*>(scene->getChildren().front().get());
+    }
+
+    // The menu's buttons, so the default first screen can be built on the small content tree.
+    static void addMenuPictures() {
+        for (const char* name : {"aero-btnplay-normal.png", "aero-btnplay-pressed.png", "aero-btnsettings-normal.png",
+                                 "aero-btnsettings-pressed.png", "aero-btnrate-normal.png", "aero-btnrate-pressed.png"})
+            engine::SpriteFrameCache::getInstance().addSpriteFrame(
+                engine::SpriteFrame::create(testing_support::solidTexture(8, 8, engine::Color4B::WHITE),
+                                            engine::Rect(0, 0, 8, 8)),
+                name);
     }
 
     app_testing::AppFixture fx;
@@ -161,7 +172,9 @@ TEST_F(GameApplicationTest, TheSplashLoadsTheInterfaceSheetsThenShowsTheFirstScr
     int built = 0;
     app.setFirstScreenFactory([&] {
         ++built;
-        return TitleScene::createScene();
+        auto scene = engine::Scene::create();
+        scene->addChild(engine::Layer::create());
+        return scene;
     });
     launch();
     auto* splashTexture =
@@ -184,30 +197,32 @@ TEST_F(GameApplicationTest, TheSplashLoadsTheInterfaceSheetsThenShowsTheFirstScr
     EXPECT_EQ(built, 1);
 
     fx.director.advance(0.15f);
-    EXPECT_NE(shownLayer<TitleScene>(), nullptr);
+    EXPECT_NE(shownLayer<engine::Layer>(), nullptr);
     EXPECT_EQ(engine::TextureCache::getInstance().getTextureForKey(fx.content.file("BG/splash-960.png")), nullptr);
 }
 
-TEST_F(GameApplicationTest, ByDefaultTheTitleComesThroughTheLoadingScene) {
+TEST_F(GameApplicationTest, ByDefaultTheMenuFollowsTheSplash) {
+    addMenuPictures();
     launch();
     bool sawLoading = false;
-    for (int i = 0; i < 120 && !shownLayer<TitleScene>(); ++i) {
+    for (int i = 0; i < 120 && !shownLayer<MenuScene>(); ++i) {
         fx.director.step();
         sawLoading = sawLoading || dynamic_cast<InterScene*>(fx.director.scene());
     }
-    EXPECT_TRUE(sawLoading);
-    EXPECT_NE(shownLayer<TitleScene>(), nullptr);
-    // The loading scene changed no resources: the interface sheets stay.
+    EXPECT_FALSE(sawLoading) << "the splash has loaded the interface; no loading scene between";
+    EXPECT_NE(shownLayer<MenuScene>(), nullptr);
+    // The interface sheets stay.
     EXPECT_TRUE(engine::SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded("ui.plist"));
     EXPECT_EQ(fx.groups->calls, (std::vector<std::string>{"unload all", "load ui"}));
 }
 
-TEST_F(GameApplicationTest, AFirstScreenThatCannotBeBuiltGivesTheTitleScreen) {
+TEST_F(GameApplicationTest, AFirstScreenThatCannotBeBuiltGivesTheMenu) {
     testing_support::LogCapture log;
+    addMenuPictures();
     app.setFirstScreenFactory([] { return engine::RefPtr<engine::Scene>(); });
     launch();
     fx.director.advance(0.8f);
-    EXPECT_NE(shownLayer<TitleScene>(), nullptr);
+    EXPECT_NE(shownLayer<MenuScene>(), nullptr);
     EXPECT_TRUE(log.contains("could not be built"));
 }
 

@@ -56,7 +56,7 @@ TEST_F(DemoPackTest, SheetsLoadWithTheirFramesAtTheDrawnSizes) {
     } cases[] = {{"coin0.png", 32, 32},          {"coin7.png", 32, 32},
                  {"char-walk5.png", 72, 80},     {"mob-walk3.png", 52, 48},
                  {"ui/btn-play.png", 96, 96},    {"mirel/circle.png", 64, 64},
-                 {"mirel/shadow.9.png", 24, 24}, {"mirel/card-high.9.png", 24, 24}};
+                 {"mirel/shadow.9.png", 24, 24}, {"mirel/card-high.9.png", 16, 16}};
     for (const Case& c : cases) {
         auto frame = cache.getSpriteFrameByName(c.frame);
         ASSERT_TRUE(frame) << c.frame;

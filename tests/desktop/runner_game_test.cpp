@@ -27,27 +27,25 @@ protected:
     testing_support::TempDir dir;
 };
 
-TEST_F(RunnerGameTest, TheGameGoesFromTheSplashThroughLoadingToTheTitle) {
-    std::string args = "--headless --frames 120 --seed 1 --writable " + dir.file("save") + " --screenshot " +
+TEST_F(RunnerGameTest, TheGameGoesFromTheSplashToTheMenu) {
+    std::string args = "--headless --frames 150 --seed 1 --writable " + dir.file("save") + " --screenshot " +
                        dir.file("last.png") + " --screenshot-every 10 " + dir.file("shots");
     ASSERT_EQ(runGame(args), 0);
     auto splash = readPng(dir.file("shots/frame_00020.png"));
-    auto loading = readPng(dir.file("shots/frame_00040.png"));
+    auto covered = readPng(dir.file("shots/frame_00040.png"));
     auto last = readPng(dir.file("last.png"));
-    ASSERT_TRUE(splash && loading && last);
-    // Between the two, the loading screen: its icon in the middle of black.
+    ASSERT_TRUE(splash && covered && last);
+    // The menu's cover hides it at first, then lifts off the space background.
     const engine::Color4B black(0, 0, 0, 255);
-    EXPECT_EQ(colourAt(*loading, 10, 10), black);
-    EXPECT_EQ(colourAt(*loading, 950, 630), black);
-    int iconPixels = 0;
-    for (int y = 290; y < 350; ++y)
-        for (int x = 450; x < 510; ++x) iconPixels += colourAt(*loading, x, y) == black ? 0 : 1;
-    EXPECT_GT(iconPixels, 1000);
-    // The title's plain sky against the splash picture's gradient at the same corner.
-    const engine::Color4B sky(118, 190, 235, 255);
-    EXPECT_EQ(colourAt(*last, 10, 10), sky);
-    EXPECT_EQ(colourAt(*last, 950, 630), sky);
-    EXPECT_NE(colourAt(*splash, 10, 10), sky);
+    EXPECT_NE(colourAt(*splash, 10, 10), black);
+    EXPECT_EQ(colourAt(*covered, 480, 320), black);
+    const engine::Color4B corner = colourAt(*last, 10, 10);
+    EXPECT_GT(corner.b, corner.r);
+    EXPECT_LT(corner.r + corner.g, 120);
+    // The green play button right of the centre, below the title: (520, 250) in design units.
+    const engine::Color4B play = colourAt(*last, 520 - 60, 640 - 250);
+    EXPECT_GT(play.g, play.r);
+    EXPECT_GT(play.g, play.b);
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ protected:
     }
     // The engine and the game as a fresh process finds them: files, catalogues, the profile loaded.
     void start() {
+        // What an earlier test left (a catalogue remade by its profile's last save) is not this pack's.
+        progression::freeCatalogues();
+        ProfileManager::freeInstance();
         auto& files = engine::FileUtils::getInstance();
         files.addSearchPath(dir.file("content/"));
         ASSERT_TRUE(files.setWritablePath(dir.file("save")));

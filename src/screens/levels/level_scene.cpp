@@ -2,7 +2,6 @@
 
 #include "app/game_application.hpp"
 #include "app/inter_scene.hpp"
-#include "app/title_scene.hpp"
 #include "data/data_index_manager.hpp"
 #include "data/encrypted_user_default.hpp"
 #include "data/image_factory.hpp"
@@ -24,9 +23,12 @@
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
 #include "progression/level_manager.hpp"
+#include "screens/achievements/achievements_scene.hpp"
 #include "screens/alert_dialog.hpp"
 #include "screens/levels/prepare_scene.hpp"
 #include "screens/levels/selection_art.hpp"
+#include "screens/menu/menu_scene.hpp"
+#include "screens/menu/story_scene.hpp"
 #include "services/game_services.hpp"
 
 using Lirana::VisibleView;
@@ -190,17 +192,18 @@ void LevelScene::addSideButtons() {
             allOffStage([factory] { leaveTo(factory); });
         };
     };
-    // Until the menu exists the title stands in for it; story and achievements stay where they are.
     addSideButton("home", "aero-btnhome", 0.6f, {left + 50, bottom + 50}, "BTN_HOME",
-                  exitTo("screen title", [] { return TitleScene::createScene(); }));
+                  exitTo("screen menu", [] { return MenuScene::createScene(false); }));
     addSideButton("twitter", "aero-btntwitter", 0.55f, {left + 50, bottom + 120}, "BTN_WM_SHARE_TWITTER",
                   [this] { shareTwitter(); });
     addSideButton("facebook", "aero-btnfb", 0.55f, {left + 50, bottom + 190}, "BTN_WM_SHARE_FACEBOOK",
                   [this] { shareFacebook(); });
-    addSideButton("achievements", "aero-btnachievements", 0.6f, {right - 50, bottom + 50}, "BTN_ACHIEVEMENTS", {});
+    addSideButton("achievements", "aero-btnachievements", 0.6f, {right - 50, bottom + 50}, "BTN_ACHIEVEMENTS",
+                  exitTo("screen achievements", [] { return AchievementsScene::createScene(); }));
     addSideButton("leaderboard", "aero-btngoogleleaderboard", 0.6f, {right - 50, bottom + 120}, "BTN_LEADERBOARD",
                   [] { GameServices::showLeaderboard(); });
-    addSideButton("story", "aero-btnstory", 0.6f, {right - 50, bottom + 190}, "BTN_STORY", {});
+    addSideButton("story", "aero-btnstory", 0.6f, {right - 50, bottom + 190}, "BTN_STORY",
+                  exitTo("screen story", [] { return StoryScene::createScene(); }));
     addSideButton("more", "aero-btnmore", 0.5f, {left + 80, highY}, nullptr, {});
     // The layout editor plays a practice level behind it: it needs the level's sheets too.
     addSideButton("controls", "aero-btncontrols", 0.75f, {left + VisibleView::_width - 80, highY}, "BTN_CONTROLS",
@@ -424,7 +427,8 @@ void LevelScene::onEnter() {
     // Above the planet: the bar and side buttons sit over its box.
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_touches, -1);
     Lirana::BackKeyUtils::getInstance()->pushListener(this, [] {
-        engine::Director::getInstance()->replaceScene(TitleScene::createScene(), 0.3f);
+        GameTrace::event("screen menu");
+        engine::Director::getInstance()->replaceScene(MenuScene::createScene(false), 0.3f);
         return true;
     });
     if (!_fromMenu)
