@@ -20,6 +20,7 @@
 #include "screens/alert_dialog.hpp"
 #include "screens/levels/level_scene.hpp"
 #include "screens/levels/prepare_scene.hpp"
+#include "screens/levels/prepare_shop_layer.hpp"
 #include "screens/lose_layer.hpp"
 #include "screens/menu/credits_scene.hpp"
 #include "screens/menu/menu_scene.hpp"
@@ -174,6 +175,14 @@ std::string SelectionRun::fields() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     DataMap out;
     out["screen"] = DataValue(screenOf(scene));
+    for (const auto& child : scene ? scene->getChildren() : std::vector<engine::RefPtr<engine::Node>>())
+        if (auto* prepare = dynamic_cast<PrepareScene*>(child.get()); prepare && prepare->getShopPage()) {
+            out["page"] = DataValue(prepare->getPageName());
+            DataList slots;
+            for (const auto& [id, amount] : prepare->getShopPage()->getSlotContents())
+                slots.push_back(DataValue(DataList{DataValue(id), DataValue(amount)}));
+            out["slots"] = DataValue(std::move(slots));
+        }
     WorldProperty* world = shownWorld(scene);
     out["world"] = DataValue(world ? world->getId() : std::string());
     LevelManager* levels = LevelManager::peekInstance();

@@ -84,13 +84,13 @@ protected:
     // The panel picture at `position`; the shade's colour (its alpha is the opacity over the game).
     bool initDialog(const std::string& panelFrame, const engine::Vec2& position, const engine::Color4B& shade,
                     float closedScale = 0.1f);
-    engine::RefPtr<engine::Label> addText(engine::Node& parent, const std::string& name, const std::string& text,
-                                          const engine::Vec2& position, const TextStyle& style);
+    static engine::RefPtr<engine::Label> addText(engine::Node& parent, const std::string& name, const std::string& text,
+                                                 const engine::Vec2& position, const TextStyle& style);
     // The title is a text on the panel that tests and the trace read back.
     void setTitle(const std::string& text, const engine::Vec2& position, const TextStyle& style);
     // A picture from the loaded sheets; null (reported once) when the pack lacks it.
-    engine::RefPtr<engine::Sprite> addPicture(engine::Node& parent, const std::string& frame,
-                                              const engine::Vec2& position, int z = 0);
+    static engine::RefPtr<engine::Sprite> addPicture(engine::Node& parent, const std::string& frame,
+                                                     const engine::Vec2& position, int z = 0);
     // A button of two frames ("NAME-normal.png" and "NAME-pressed.png" from `frames`) on `parent` (the
     // panel by default); `caption` is drawn when the pack lacks the picture.
     engine::Node* addButton(const std::string& name, const std::string& frames, const std::string& caption,

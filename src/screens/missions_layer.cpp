@@ -46,13 +46,7 @@ bool MissionsLayer::init(std::function<void()> onClose, bool afterLevel, Mission
     addPicture(panel, "aero-icon-missions.png", engine::Vec2(size.width / 2, size.height));
 
     // Rows are placed in the panel's space: the panel's place is its centre.
-    float y = size.height - 176;
-    int row = 0;
-    for (const auto& mission : PlayerManager::getInstance()->getMissions()) {
-        const int i = mission->getIndex();
-        addRow(*mission, row++, y, i >= 0 && i < int(earlier.size()) && earlier[size_t(i)]);
-        y -= ROW_STEP;
-    }
+    addRows(panel, engine::Vec2(size.width / 2, size.height - 176), afterLevel, earlier);
 
     std::function<void()> closing = [weak = engine::WeakRef<MissionsLayer>(this), onClose] {
         if (MissionsLayer* l = weak.get()) l->close(onClose);
@@ -72,14 +66,23 @@ engine::Node* MissionsLayer::getRow(int index) const {
     return getPanel()->getChildByName("row" + std::to_string(index));
 }
 
-void MissionsLayer::addRow(const MissionProperty& mission, int row, float y, bool earlier) {
-    engine::Node& panel = *getPanel();
-    const float cx = panel.getContentSize().width / 2;
+void MissionsLayer::addRows(engine::Node& parent, const engine::Vec2& first, bool afterLevel, MissionFlags earlier) {
+    engine::Vec2 at = first;
+    int row = 0;
+    for (const auto& mission : PlayerManager::getInstance()->getMissions()) {
+        const int i = mission->getIndex();
+        addRow(parent, *mission, row++, at, i >= 0 && i < int(earlier.size()) && earlier[size_t(i)], afterLevel);
+        at.y -= ROW_STEP;
+    }
+}
+
+void MissionsLayer::addRow(engine::Node& parent, const MissionProperty& mission, int row, const engine::Vec2& at,
+                           bool earlier, bool afterLevel) {
     auto holder = engine::Node::create();
     holder->setName("row" + std::to_string(row));
     holder->setCascadeOpacityEnabled(true);
-    holder->setPosition(cx, y);
-    panel.addChild(holder, 2);
+    holder->setPosition(at);
+    parent.addChild(holder, 2);
     if (const char* icon = kindIcon(mission.getClass()))
         if (auto kind = addPicture(*holder, icon, engine::Vec2(-290, 0))) kind->setScale(0.8f);
     auto text = addText(*holder, "description", mission.getDescription(), engine::Vec2(-200, 0),
@@ -95,14 +98,14 @@ void MissionsLayer::addRow(const MissionProperty& mission, int row, float y, boo
         return;
     }
     const bool justDone = mission.isCompleted();
-    if (!justDone || _afterLevel) addReward(*holder, mission, 220);
+    if (!justDone || afterLevel) addReward(*holder, mission, 220);
     if (!justDone) return;
     auto check = addPicture(*holder, "aero-icon-checked.png", engine::Vec2(250, 0));
     if (!check) return;
     check->setName("check");
     check->setScale(0.8f);
     check->setOpacity(0);
-    if (_afterLevel) {
+    if (afterLevel) {
         // The reward flies off and the check takes its place, one row after the other.
         check->setPositionY(-50);
         const float delay = 0.5f + 0.5f * float(row);

@@ -21,6 +21,9 @@ public:
     bool isAfterLevel() const { return _afterLevel; }
     // Row names are "row0".. in mission order.
     engine::Node* getRow(int index) const;
+    // The rows of the attempt's missions on `parent`, the first at `first` and each next ROW_STEP lower;
+    // the preparation screen lists them the same way.
+    static void addRows(engine::Node& parent, const engine::Vec2& first, bool afterLevel, MissionFlags earlier);
 
 protected:
     void present() override;
@@ -28,8 +31,9 @@ protected:
 private:
     MissionsLayer() : DialogLayer(Z_ORDER) {}
     bool init(std::function<void()> onClose, bool afterLevel, MissionFlags earlier);
-    void addRow(const MissionProperty& mission, int row, float y, bool earlier);
-    void addReward(engine::Node& row, const MissionProperty& mission, float x);
+    static void addRow(engine::Node& parent, const MissionProperty& mission, int row, const engine::Vec2& at,
+                       bool earlier, bool afterLevel);
+    static void addReward(engine::Node& row, const MissionProperty& mission, float x);
 
     bool _afterLevel = false;
 };

@@ -1,30 +1,54 @@
 #pragma once
 
-#include "engine/core/event_listener.hpp"
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/scene/label.hpp"
 #include "engine/scene/scene.hpp"
 
 class LevelProperty;
+class PrepareMissionsLayer;
+class PrepareShopLayer;
 
-// Until the preparation screen is built: the level's name, play (the level's missions and its game
-// scene, no shop items) and back to the level selection.
-class PrepareScene : public engine::Layer {
+// Between the level selection and play: the level's missions, then the cabinet where shop items go
+// into three slots for the attempt. Buttons and the back key do nothing while a page changes.
+class PrepareScene : public engine::Node {
 public:
-    static constexpr const char* FONT = "Big_Bottom_Cartoon.ttf";
-    static engine::RefPtr<engine::Scene> createScene(LevelProperty* level);
+    static constexpr const char* FONT = "ComicSansMS-Bold.ttf";
+    static constexpr float DESIGN_WIDTH = 1140;
+    static constexpr float PAGE_SECONDS = 0.5f;
 
-    LevelProperty* getLevel() const { return _level; }
-    // What the play and back buttons do; false once one of them has run.
-    bool play();
-    bool back();
+    static engine::RefPtr<engine::Scene> createScene(LevelProperty* level);
+    static engine::RefPtr<PrepareScene> create(LevelProperty* level);
+
+    PrepareScene();
+    ~PrepareScene() override;
+
+    LevelProperty* getLevel() const;
+    // The play side: the next page, or the level from the cabinet.
+    void onRightButton();
+    // The back side: the missions from the cabinet, or the level selection from the missions.
+    void onLeftButton();
+    bool isBusy() const;
+    // "missions" or "cabinet".
+    std::string getPageName() const;
+
+    engine::Node* getPanel() const;
+    engine::Node* getStatusHolder() const;
+    engine::Label* getCoinLabel() const;
+    engine::Label* getGemLabel() const;
+    PrepareMissionsLayer* getMissionsPage() const;
+    PrepareShopLayer* getShopPage() const;
 
     void onEnter() override;
     void onExit() override;
 
+    struct Impl;
+
 private:
-    PrepareScene() = default;
+    using engine::Node::init;
     bool init(LevelProperty* level);
 
-    LevelProperty* _level = nullptr;  // the catalogue owns it
-    bool _leaving = false;
-    engine::RefPtr<engine::EventListenerTouchOneByOne> _touches;
+    std::unique_ptr<Impl> _impl;
 };
