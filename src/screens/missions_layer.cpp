@@ -8,6 +8,8 @@
 #include "engine/actions/action_interval.hpp"
 #include "lirana/visible_view.hpp"
 #include "progression/mission_property.hpp"
+#include "progression/pickup_manager.hpp"
+#include "progression/pickup_property.hpp"
 #include "progression/player_manager.hpp"
 
 using Lirana::VisibleView;
@@ -131,13 +133,13 @@ void MissionsLayer::addRow(engine::Node& parent, const MissionProperty& mission,
 void MissionsLayer::addReward(engine::Node& row, const MissionProperty& mission, float x) {
     const PickupClass reward = mission.getReward();
     const bool money = reward == PickupClass::Coin || reward == PickupClass::Gem;
-    if (money) {
-        auto icon =
-            addPicture(row, reward == PickupClass::Coin ? "icon-coins.png" : "icon-gems.png", engine::Vec2(x, 0));
-        if (icon) {
-            icon->setName("reward");
-            icon->setScale(0.6f);
-        }
+    // Money shows its coin or gem; an item the picture of its shop item (none without one).
+    const PickupProperty* item = money ? nullptr : PickupManager::getInstance()->getPickupByClass(reward);
+    const std::string picture = money ? (reward == PickupClass::Coin ? "icon-coins.png" : "icon-gems.png")
+                                      : (item ? item->getImage() : std::string());
+    if (auto icon = picture.empty() ? nullptr : addPicture(row, picture, engine::Vec2(x, 0))) {
+        icon->setName("reward");
+        icon->setScale(money ? 0.6f : 0.5f);
     }
     auto amount = addText(row, "amount", std::to_string(mission.getRewardAmount()), engine::Vec2(x + 40, 0),
                           {.size = 24, .shadow = true, .font = MISSION_FONT});
