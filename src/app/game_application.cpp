@@ -5,13 +5,13 @@
 #include "data/data_utils.hpp"
 #include "data/profile_manager.hpp"
 #include "engine/assets/file_utils.hpp"
-#include "engine/assets/sprite_frame_cache.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
 #include "engine/core/notification_center.hpp"
 #include "game/components/register_components.hpp"
 #include "lirana/back_key_utils.hpp"
 #include "lirana/visible_view.hpp"
+#include "mirel/common/resources.hpp"
 #include "progression/progression_catalogues.hpp"
 #include "screens/menu/menu_scene.hpp"
 #include "services/native_message_utils.hpp"
@@ -24,7 +24,6 @@ namespace {
 
 const char* const SEARCH_PATHS[] = {"Character", "BG",       "Misc",   "Story", "UI",
                                     "Data",      "Missions", "Sounds", "fonts", "fx"};
-const char* const MATERIAL_SHEET = "mirelres.plist";
 const char* const BATCHES_FILE = "batches.json";
 
 }  // namespace
@@ -64,7 +63,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     // The single-precision sixtieth, widened, as the frame interval has always been.
     director->setAnimationInterval(static_cast<double>(1.0f / 60.0f));
 
-    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(MATERIAL_SHEET);
+    Mirel::Common::initResources();
 
     Lirana::VisibleView::init(DESIGN_WIDTH, DESIGN_HEIGHT, DESIGN_POLICY);
 

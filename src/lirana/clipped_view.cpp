@@ -114,4 +114,14 @@ void ClippedView::cleanup() {
     setTouchEnabled(false);
 }
 
+void ClippedView::takeTouch(engine::Touch* touch, TouchPhase phase) {
+    switch (phase) {
+        case TouchPhase::BEGAN: onTouchBegan(touch); break;
+        case TouchPhase::MOVED: onTouchMoved(touch); break;
+        case TouchPhase::ENDED:
+        case TouchPhase::CANCELLED: onTouchEnded(touch); break;
+        case TouchPhase::ABANDONED: break;
+    }
+}
+
 }  // namespace Lirana

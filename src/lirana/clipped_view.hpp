@@ -36,6 +36,8 @@ public:
     virtual engine::ClippingNode* getClippingNode() const { return _clipping.get(); }
 
     engine::EventListener* getListener() const { return _listener.get(); }
+    // A drag a button inside hands over, phase by phase.
+    void takeTouch(engine::Touch* touch, TouchPhase phase) override;
 
     void visit(engine::Renderer& renderer, const engine::VisitState& parent) override;
     void onExit() override;

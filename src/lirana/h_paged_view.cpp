@@ -76,16 +76,6 @@ void HPagedView::quickSet() {
     _container->setPositionX(to);
 }
 
-void HPagedView::takeTouch(engine::Touch* touch, TouchPhase phase) {
-    switch (phase) {
-        case TouchPhase::BEGAN: onTouchBegan(touch); break;
-        case TouchPhase::MOVED: onTouchMoved(touch); break;
-        case TouchPhase::ENDED:
-        case TouchPhase::CANCELLED: onTouchEnded(touch); break;
-        case TouchPhase::ABANDONED: break;
-    }
-}
-
 bool HPagedView::onTouchBegan(engine::Touch* touch) {
     if (_pages.empty() || !isInsideView(touch)) return false;
     if (_moving) haltMotion();

@@ -21,7 +21,6 @@ public:
 
     static engine::RefPtr<HPagedView> create(const engine::Size& viewSize, PageChangedCallback callback);
 
-    void takeTouch(engine::Touch* touch, TouchPhase phase) override;
     Orientation getOrientation() const override { return HORIZONTAL; }
     // Ends the animation where it was going, at once.
     virtual void quickSet();

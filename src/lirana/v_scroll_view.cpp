@@ -55,16 +55,6 @@ void VScrollView::refresh() {
     updatePad(_lowestY);
 }
 
-void VScrollView::takeTouch(engine::Touch* touch, TouchPhase phase) {
-    switch (phase) {
-        case TouchPhase::BEGAN: onTouchBegan(touch); break;
-        case TouchPhase::MOVED: onTouchMoved(touch); break;
-        case TouchPhase::ENDED:
-        case TouchPhase::CANCELLED: onTouchEnded(touch); break;
-        case TouchPhase::ABANDONED: break;
-    }
-}
-
 bool VScrollView::onTouchBegan(engine::Touch* touch) {
     if (!isInsideView(touch)) return false;
     if (_moving) stopMotion();

@@ -24,8 +24,6 @@ public:
     // Bounds from the content's height, then the top of the content at the top of the view.
     virtual void refresh();
     virtual void updateBounds();
-    // A touch handed over by an element inside (a button whose press became a drag).
-    void takeTouch(engine::Touch* touch, TouchPhase phase) override;
     virtual engine::Node* getContentNode() const { return _content.get(); }
     virtual void setContentNode(const engine::RefPtr<engine::Node>& content);
     Orientation getOrientation() const override { return VERTICAL; }
